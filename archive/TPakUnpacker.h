@@ -1,0 +1,69 @@
+#pragma once
+
+// One unpacking run, from archive to output files, and the host it reports to.
+//
+// The run is written against its host: a front end (the window, the command line, a test) derives
+// from TPakUnpacker, supplies the three host operations and sets FStopped to ask a run to stop.
+// The run reads FStopped before every record, so a stop always falls between two entries.
+
+#include "runtime/TEntryBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quorvin {
+
+class TStream;
+
+class TPakUnpacker {
+public:
+    virtual ~TPakUnpacker() = default;
+
+    // One whole run. The two expected failures (no such archive, an archive of another kind) go
+    // to ShowError and end the run normally; every other failure is an exception (TError) with
+    // the text the user reads.
+    void Unpack(const std::string& PakFile, const std::string& Dir);
+
+    // Accepts or refuses the archive; on acceptance FFileCount and FDigits are set and the
+    // progress display has been reset.
+    bool ReadHeader(TStream& Stream);
+
+    void ExtractEntries(TStream& Stream, const std::string& Dir);
+
+    // Copies one live entry into its file and returns the file's name without the folder.
+    std::string ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
+                             std::int32_t Code, std::int32_t Offset, std::int32_t Size);
+
+    // Number in decimal, with leading zeros up to FDigits characters.
+    std::string PadNumber(std::int32_t Number) const;
+
+    // ".wav", ".mp3", or a dot and the code in upper-case hexadecimal (two digits at least).
+    static std::string ExtensionFor(std::int32_t Code);
+
+    // Adds Line and CR LF to the extraction log of the folder Dir.
+    static void WriteLog(const std::string& Dir, const std::string& Line);
+
+protected:
+    // Shows one of the two expected failures and returns once the user has seen it.
+    virtual void ShowError(const std::string& Msg) = 0;
+
+    // Puts the progress display at 0 of Max; a negative Max is refused with an error.
+    virtual void ResetProgress(std::int32_t Max) = 0;
+
+    // Shows the entry about to be written. This is where a front end lets its pending events
+    // run, and so the moment a stop request can arrive.
+    virtual void ShowProgress(std::int32_t Index, const std::string& Path) = 0;
+
+    // True when no run is active, or a stop was asked for. A signal handler may set it.
+    std::atomic<bool> FStopped = false;
+    std::int32_t FFileCount = 0;
+    std::int32_t FDigits = 0;
+
+private:
+    TEntryBuffer FEntryBuffer;
+};
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+} // namespace quorvin

@@ -1,0 +1,21 @@
+#pragma once
+
+// Files and folders by name. Names are used as they stand: never trimmed, never normalised.
+
+#include <string>
+
+namespace quorvin {
+
+// Joins a folder and a name. The separator is always added, also after a folder text that
+// already ends in one.
+inline constexpr char PathDelim = '/';
+
+// True when Name names something that exists and is not a folder. An empty name is no file.
+bool FileExists(const std::string& Name);
+
+// Makes Dir and every missing parent. An existing folder is fine, and a folder that cannot be
+// made is not reported here: it shows up when something is written into it. An empty name is
+// refused with "Unable to create directory".
+void ForceDirectories(const std::string& Dir);
+
+} // namespace quorvin

@@ -1,0 +1,35 @@
+#include "runtime/NumberText.h"
+
+#include "runtime/TError.h"
+
+#include <charconv>
+#include <limits>
+
+namespace quorvin {
+
+std::string IntToStr(std::int64_t Value) { return std::to_string(Value); }
+
+std::string IntToHex(std::uint32_t Value, int Digits) {
+    char Buffer[8];
+    const auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, 16);
+    std::string Text(Buffer, End);
+    for (char& Digit : Text) {
+        if (Digit >= 'a') {
+            Digit = static_cast<char>(Digit - 'a' + 'A');
+        }
+    }
+    if (static_cast<int>(Text.size()) < Digits) {
+        Text.insert(0, Digits - Text.size(), '0');
+    }
+    return Text;
+}
+
+std::int32_t CheckedInt32(std::int64_t Value) {
+    if (Value < std::numeric_limits<std::int32_t>::min() ||
+        Value > std::numeric_limits<std::int32_t>::max()) {
+        throw TError("Range check error");
+    }
+    return static_cast<std::int32_t>(Value);
+}
+
+} // namespace quorvin

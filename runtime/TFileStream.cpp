@@ -1,0 +1,125 @@
+#include "runtime/TFileStream.h"
+
+#include "runtime/Sys.h"
+#include "runtime/TError.h"
+#include "runtime/TOutputFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace quorvin {
+
+namespace {
+
+[[noreturn]] void ThrowOpenError(const std::string& Path, const std::string& Reason) {
+    throw TError("Cannot open file \"" + Path + "\". " + Reason);
+}
+
+// A single copy request stays well below what one system call moves at most.
+constexpr std::int64_t kCopyChunk = std::int64_t{1} << 30;
+
+// The system declines to copy between these two files: the bytes go through the buffer instead.
+bool IsCopyRangeRefusal(int Errno) {
+    return Errno == EXDEV || Errno == EINVAL || Errno == ENOSYS || Errno == EOPNOTSUPP ||
+           Errno == EBADF;
+}
+
+} // namespace
+
+TFileStream::TFileStream(std::string Path) : FPath(std::move(Path)) {
+    // Non-blocking, so that a named pipe in the archive's place is refused instead of waiting
+    // for a writer.
+    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | O_NONBLOCK));
+    if (!FHandle) {
+        ThrowOpenError(FPath, SystemReason(errno));
+    }
+    struct stat Info {};
+    if (sys::FStat(FHandle.Get(), &Info) != 0) {
+        ThrowOpenError(FPath, SystemReason(errno));
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        ThrowOpenError(FPath, "It is not a regular file");
+    }
+    if (sys::Lock(FHandle.Get()) != 0) {
+        const int Error = errno;
+        ThrowOpenError(FPath, Error == EWOULDBLOCK ? "The file is in use by another program"
+                                                   : SystemReason(Error));
+    }
+    FSize = Info.st_size;
+    FCache = std::make_unique_for_overwrite<std::byte[]>(kReadAhead);
+}
+
+std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
+    auto* Out = static_cast<std::byte*>(Buffer);
+    std::int64_t Done = 0;
+    while (Done < Count && FPosition >= 0) {
+        const std::int64_t CacheEnd = FCachedStart + FCachedCount;
+        if (FPosition >= FCachedStart && FPosition < CacheEnd) {
+            const std::int64_t Part = std::min(Count - Done, CacheEnd - FPosition);
+            std::memcpy(Out + Done, FCache.get() + (FPosition - FCachedStart),
+                        static_cast<std::size_t>(Part));
+            Done += Part;
+            FPosition += Part;
+        } else if (Count - Done >= static_cast<std::int64_t>(kReadAhead)) {
+            const std::int64_t Arrived = ReadAt(Out + Done, Count - Done, FPosition);
+            Done += Arrived;
+            FPosition += Arrived;
+            break;
+        } else {
+            FCachedStart = FPosition;
+            FCachedCount = ReadAt(FCache.get(), kReadAhead, FPosition);
+            if (FCachedCount == 0) {
+                break;
+            }
+        }
+    }
+    return Done;
+}
+
+std::int64_t TFileStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
+                                 TEntryBuffer& Buffer) {
+    std::int64_t Copied = 0;
+    off_t From = Offset;
+    while (FCanCopyRange && Copied < Count) {
+        const ssize_t Moved = sys::CopyFileRange(FHandle.Get(), &From, Target.Handle(),
+                                                 std::min(Count - Copied, kCopyChunk));
+        if (Moved == 0) {
+            return Copied; // the end of the archive
+        }
+        if (Moved < 0) {
+            if (!IsCopyRangeRefusal(errno)) {
+                // Read faults of the archive show up here as well, as input/output errors.
+                Target.ThrowWriteError(errno);
+            }
+            FCanCopyRange = false;
+            break;
+        }
+        Copied += Moved;
+    }
+    return Copied + TStream::CopyTo(Target, Offset + Copied, Count - Copied, Buffer);
+}
+
+std::int64_t TFileStream::ReadAt(void* Buffer, std::int64_t Count, std::int64_t Offset) {
+    auto* Out = static_cast<std::byte*>(Buffer);
+    std::int64_t Done = 0;
+    while (Done < Count) {
+        const ssize_t Arrived = sys::PRead(FHandle.Get(), Out + Done,
+                                           static_cast<std::size_t>(Count - Done), Offset + Done);
+        if (Arrived < 0) {
+            ThrowReadError(errno);
+        }
+        if (Arrived == 0) {
+            break;
+        }
+        Done += Arrived;
+    }
+    return Done;
+}
+
+void TFileStream::ThrowReadError(int Errno) const {
+    throw TError("Cannot read file \"" + FPath + "\". " + IoErrorText(Errno));
+}
+
+} // namespace quorvin

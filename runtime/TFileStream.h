@@ -1,0 +1,49 @@
+#pragma once
+
+// An archive file open for reading, held exclusively while it is open, with a read buffer so that
+// walking a table of small records costs few system calls.
+
+#include "runtime/TFileHandle.h"
+#include "runtime/TStream.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace quorvin {
+
+class TFileStream final : public TStream {
+public:
+    // "Cannot open file "PATH". REASON" when the file cannot be opened, is no regular file, or is
+    // held locked by another program (or another run).
+    explicit TFileStream(std::string Path);
+
+    void Seek(std::int64_t Offset) override { FPosition = Offset; }
+    std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    std::int64_t Position() const override { return FPosition; }
+    std::int64_t Size() const override { return FSize; }
+
+    // Lets the system copy file to file where it can (no bytes pass through this process), and
+    // falls back on the buffer where it cannot.
+    std::int64_t CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
+                        TEntryBuffer& Buffer) override;
+
+private:
+    static constexpr std::size_t kReadAhead = 64 * 1024;
+
+    std::int64_t ReadAt(void* Buffer, std::int64_t Count, std::int64_t Offset);
+    [[noreturn]] void ThrowReadError(int Errno) const;
+
+    std::string FPath;
+    TFileHandle FHandle;
+    std::int64_t FSize = 0;
+    std::int64_t FPosition = 0;
+    bool FCanCopyRange = true;
+
+    // The bytes [FCachedStart, FCachedStart + FCachedCount) of the file.
+    std::unique_ptr<std::byte[]> FCache;
+    std::int64_t FCachedStart = 0;
+    std::int64_t FCachedCount = 0;
+};
+
+} // namespace quorvin

@@ -1,0 +1,30 @@
+#include "runtime/TStream.h"
+
+#include "runtime/TEntryBuffer.h"
+#include "runtime/TOutputFile.h"
+
+#include <algorithm>
+
+namespace quorvin {
+
+std::int64_t TStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
+                             TEntryBuffer& Buffer) {
+    if (Count <= 0) {
+        return 0;
+    }
+    const auto Block = Buffer.Get();
+    Seek(Offset);
+    std::int64_t Copied = 0;
+    while (Copied < Count) {
+        const auto Wanted = std::min<std::int64_t>(Count - Copied, std::ssize(Block));
+        const std::int64_t Arrived = Read(Block.data(), Wanted);
+        Target.Write(Block.data(), static_cast<std::size_t>(Arrived));
+        Copied += Arrived;
+        if (Arrived < Wanted) {
+            break;
+        }
+    }
+    return Copied;
+}
+
+} // namespace quorvin

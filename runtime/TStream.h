@@ -1,0 +1,32 @@
+#pragma once
+
+// A byte stream that can be positioned anywhere: what an unpacking run needs of its archive.
+
+#include <cstdint>
+
+namespace quorvin {
+
+class TEntryBuffer;
+class TOutputFile;
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Moves to an absolute offset; the next read starts there.
+    virtual void Seek(std::int64_t Offset) = 0;
+
+    // Reads up to Count bytes and returns how many arrived: fewer only at the end of the stream.
+    virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
+
+    virtual std::int64_t Position() const = 0;
+    virtual std::int64_t Size() const = 0;
+
+    // Appends the Count bytes that start at Offset to Target, fewer where the stream ends first,
+    // and returns how many were copied. The position afterwards is unspecified. This moves the
+    // bytes through Buffer; a stream that can do better overrides it.
+    virtual std::int64_t CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
+                                TEntryBuffer& Buffer);
+};
+
+} // namespace quorvin

@@ -1,0 +1,72 @@
+#include "runtime/FileSystem.h"
+#include "runtime/TError.h"
+#include "tests/support/TestFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorvin {
+namespace {
+
+using test::TTempDir;
+namespace fs = std::filesystem;
+
+TEST(FileExists, IsTrueOnlyForSomethingThatIsNotAFolder) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "file", "x");
+    fs::create_directory(Dir / "folder");
+    fs::create_symlink(Dir / "file", Dir / "link");
+    fs::create_symlink(Dir / "missing", Dir / "dangling");
+
+    EXPECT_TRUE(FileExists(Dir / "file"));
+    EXPECT_TRUE(FileExists(Dir / "link"));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(Dir / "folder"));
+    EXPECT_FALSE(FileExists(Dir / "missing"));
+    EXPECT_FALSE(FileExists(Dir / "dangling"));
+}
+
+TEST(ForceDirectories, MakesEveryMissingLevel) {
+    TTempDir Dir;
+    const std::string Deep = Dir / "a/b//c/d/";
+    ForceDirectories(Deep);
+    EXPECT_TRUE(fs::is_directory(Dir / "a/b/c/d"));
+    ForceDirectories(Deep); // an existing folder is fine
+}
+
+TEST(ForceDirectories, LeavesAFailureToWhatIsWrittenNext) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "file", "x");
+    EXPECT_NO_THROW(ForceDirectories(Dir / "file/sub"));
+    EXPECT_FALSE(fs::exists(Dir / "file/sub"));
+}
+
+TEST(ForceDirectories, RefusesAnEmptyName) {
+    try {
+        ForceDirectories("");
+        FAIL() << "an empty name was taken";
+    } catch (const TError& Error) {
+        EXPECT_STREQ(Error.what(), "Unable to create directory");
+    }
+}
+
+TEST(IoErrorText, NamesTheCause) {
+    const struct {
+        int Errno;
+        const char* Text;
+    } Cases[] = {
+        {EACCES, "File access denied"}, {EPERM, "File access denied"},
+        {EROFS, "File access denied"},  {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},          {ENOENT, "Invalid filename"},
+        {ENOTDIR, "Invalid filename"},  {EIO, "I/O error 5"},
+        {ENAMETOOLONG, "I/O error 36"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(IoErrorText(Case.Errno), Case.Text) << Case.Errno;
+        EXPECT_EQ(TInOutError(Case.Errno).Code(), Case.Errno);
+    }
+}
+
+} // namespace
+} // namespace quorvin

@@ -1,0 +1,151 @@
+#include "runtime/TEntryBuffer.h"
+#include "runtime/TError.h"
+#include "runtime/TFileStream.h"
+#include "runtime/TOutputFile.h"
+#include "tests/support/TMemoryStream.h"
+#include "tests/support/TestFiles.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace quorvin {
+namespace {
+
+using test::TTempDir;
+
+// Bytes that differ from offset to offset, so that a piece from the wrong place shows.
+std::string Pattern(std::size_t Size) {
+    std::string Bytes(Size, '\0');
+    for (std::size_t i = 0; i < Size; ++i) {
+        Bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    }
+    return Bytes;
+}
+
+std::string ErrorOf(const auto& Action) {
+    try {
+        Action();
+    } catch (const TError& Error) {
+        return Error.what();
+    }
+    return "(no error)";
+}
+
+TEST(TFileStream, ReadsWhatTheFileHoldsWhereverItIsPositioned) {
+    TTempDir Dir;
+    const std::string Bytes = Pattern(200'000);
+    test::WriteFile(Dir / "a", Bytes);
+    TFileStream Stream(Dir / "a");
+    EXPECT_EQ(Stream.Size(), 200'000);
+
+    // Within the read-ahead, across its end, larger than it, backwards, past the end.
+    const struct {
+        std::int64_t Offset, Count;
+    } Cases[] = {{0, 3},          {4, 4},       {65'530, 12},    {256, 70'000},
+                 {100, 12},       {199'990, 20}, {200'000, 1},   {250'000, 12},
+                 {1'000, 150'000}, {65'536, 0}};
+    for (const auto& Case : Cases) {
+        std::string Got(static_cast<std::size_t>(Case.Count), '\xEE');
+        Stream.Seek(Case.Offset);
+        const std::int64_t Arrived = Stream.Read(Got.data(), Case.Count);
+        const std::int64_t Expected =
+            std::clamp<std::int64_t>(200'000 - Case.Offset, 0, Case.Count);
+        ASSERT_EQ(Arrived, Expected) << Case.Offset;
+        EXPECT_EQ(Got.substr(0, Arrived), Bytes.substr(std::min<std::int64_t>(Case.Offset, 200'000), Arrived))
+            << Case.Offset;
+        EXPECT_EQ(Stream.Position(), Case.Offset + Arrived);
+    }
+}
+
+TEST(TFileStream, IsRefusedWhileAnotherHoldsIt) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "a.pak", "SND");
+    TFileStream First(Dir / "a.pak");
+    EXPECT_EQ(ErrorOf([&] { TFileStream Second(Dir / "a.pak"); }),
+              "Cannot open file \"" + (Dir / "a.pak") +
+                  "\". The file is in use by another program");
+}
+
+TEST(TFileStream, NamesThePathAndTheReasonWhenItCannotOpen) {
+    TTempDir Dir;
+    ASSERT_EQ(mkfifo((Dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "missing"); }),
+              "Cannot open file \"" + (Dir / "missing") + "\". No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "pipe"); }),
+              "Cannot open file \"" + (Dir / "pipe") + "\". It is not a regular file");
+}
+
+// Copies Count bytes from Offset of Source into a new file and returns that file's bytes.
+std::string CopyOut(TStream& Source, const std::string& Target, std::int64_t Offset,
+                    std::int64_t Count, std::int64_t ExpectedCopied) {
+    TEntryBuffer Buffer;
+    TOutputFile Output(Target);
+    EXPECT_EQ(Source.CopyTo(Output, Offset, Count, Buffer), ExpectedCopied);
+    Output.Close();
+    return test::ReadFile(Target);
+}
+
+TEST(CopyTo, CopiesTheRangeAndStopsAtTheEndOfTheSource) {
+    TTempDir Dir;
+    const std::string Bytes = Pattern(3 * TEntryBuffer::kCapacity + 123);
+    const auto Size = std::ssize(Bytes);
+    test::WriteFile(Dir / "a", Bytes);
+    TFileStream File(Dir / "a");
+    test::TMemoryStream Memory(Bytes);
+
+    // The file copies file to file; the memory stream goes through the entry buffer in pieces.
+    // A folder on another file system (where there is one) makes the file fall back to the buffer.
+    std::vector<std::pair<TStream*, std::string>> Routes = {{&File, Dir.Path()},
+                                                           {&Memory, Dir.Path()}};
+    if (std::filesystem::is_directory("/dev/shm")) {
+        Routes.emplace_back(&File, "/dev/shm");
+    }
+    const struct {
+        std::int64_t Offset, Count, Copied;
+    } Cases[] = {{0, Size, Size},
+                 {5, 1'000, 1'000},
+                 {Size - 10, 1'000'000, 10},
+                 {Size, 5, 0},
+                 {17, Size, Size - 17}};
+    for (const auto& [Source, Folder] : Routes) {
+        for (const auto& Case : Cases) {
+            const std::string Target = Folder + "/quorvin-copy-" + std::to_string(getpid());
+            EXPECT_EQ(CopyOut(*Source, Target, Case.Offset, Case.Count, Case.Copied),
+                      Bytes.substr(static_cast<std::size_t>(Case.Offset), Case.Copied))
+                << Folder << " " << Case.Offset;
+            std::filesystem::remove(Target);
+        }
+    }
+}
+
+TEST(TOutputFile, ReplacesAnExistingFile) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "out", "old and longer contents");
+    TOutputFile Output(Dir / "out");
+    Output.Write("new", 3);
+    Output.Close();
+    EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
+}
+
+TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "a.pak", "SND archive bytes");
+    TFileStream Archive(Dir / "a.pak");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
+              "Cannot create file \"" + (Dir / "a.pak") +
+                  "\". The file is in use by another program");
+    EXPECT_EQ(test::ReadFile(Dir / "a.pak"), "SND archive bytes");
+}
+
+TEST(TOutputFile, NamesThePathAndTheReasonWhenItCannotCreate) {
+    TTempDir Dir;
+    std::filesystem::create_directory(Dir / "folder");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "missing/out"); }),
+              "Cannot create file \"" + (Dir / "missing/out") + "\". No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "folder"); }),
+              "Cannot create file \"" + (Dir / "folder") + "\". Is a directory");
+}
+
+} // namespace
+} // namespace quorvin

@@ -1,0 +1,47 @@
+#pragma once
+
+// A host for unpacking runs in tests: it records every call the run makes of it, and can ask
+// for a stop from inside ShowProgress the way a press of the stop button does.
+
+#include "archive/TPakUnpacker.h"
+#include "runtime/ProgressRange.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvin::test {
+
+class TTestHost : public TPakUnpacker {
+public:
+    TTestHost() { FStopped = false; }
+
+    std::vector<std::string> Errors;
+    std::vector<std::int32_t> Resets;
+    std::vector<std::pair<std::int32_t, std::string>> Progress;
+
+    // ShowProgress for this index asks the run to stop.
+    std::optional<std::int32_t> StopAt;
+
+    std::int32_t FileCount() const { return FFileCount; }
+    std::int32_t Digits() const { return FDigits; }
+    bool Stopped() const { return FStopped; }
+
+protected:
+    void ShowError(const std::string& Msg) override { Errors.push_back(Msg); }
+
+    void ResetProgress(std::int32_t Max) override {
+        CheckProgressRange(0, Max);
+        Resets.push_back(Max);
+    }
+
+    void ShowProgress(std::int32_t Index, const std::string& Path) override {
+        Progress.emplace_back(Index, Path);
+        if (StopAt == Index) {
+            FStopped = true;
+        }
+    }
+};
+
+} // namespace quorvin::test
