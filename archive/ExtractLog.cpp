@@ -7,7 +7,9 @@
 
 namespace quorvin {
 
-std::string LogPath(const std::string& Dir) { return Dir + PathDelim + kLogName; }
+std::string LogPath(const std::string& Dir) {
+    return Dir + PathDelim + kLogName;
+}
 
 std::string EntryLine(const std::string& Name, std::int64_t RecordOffset,
                       const TEntryRecord& Record) {

@@ -72,9 +72,8 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
     }
 }
 
-std::string TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
-                                       std::int32_t Index, std::int32_t Code, std::int32_t Offset,
-                                       std::int32_t Size) {
+std::string TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
+                                       std::int32_t Code, std::int32_t Offset, std::int32_t Size) {
     const std::string Name = PadNumber(Index) + ExtensionFor(Code);
     const std::string Path = Dir + PathDelim + Name;
     ShowProgress(Index, Path);

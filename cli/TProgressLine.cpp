@@ -21,8 +21,7 @@ void TProgressLine::Reset(std::int32_t Max) {
 
 void TProgressLine::Show(std::int32_t Index) {
     FPosition = Index;
-    if (FEnabled &&
-        (!FVisible || std::chrono::steady_clock::now() - FDrawnAt >= kRedrawInterval)) {
+    if (FEnabled && (!FVisible || std::chrono::steady_clock::now() - FDrawnAt >= kRedrawInterval)) {
         Redraw();
     }
 }

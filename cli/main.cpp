@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
     try {
         const auto Outcome = Unpacker.Run(Paths[0], Paths[1]);
         if (std::fflush(stdout) != 0) {
-            Unpacker.Report(std::string("cannot write the list of files: ") +
-                            std::strerror(errno));
+            Unpacker.Report(std::string("cannot write the list of files: ") + std::strerror(errno));
             return kFailed;
         }
         switch (Outcome) {

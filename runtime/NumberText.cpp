@@ -7,7 +7,9 @@
 
 namespace quorvin {
 
-std::string IntToStr(std::int64_t Value) { return std::to_string(Value); }
+std::string IntToStr(std::int64_t Value) {
+    return std::to_string(Value);
+}
 
 std::string IntToHex(std::uint32_t Value, int Digits) {
     char Buffer[8];

@@ -7,8 +7,8 @@ namespace quorvin {
 
 void CheckProgressRange(std::int32_t Min, std::int32_t Max) {
     if (Max < Min) {
-        throw TError("Invalid progress bar range: maximum " + IntToStr(Max) +
-                     " is below minimum " + IntToStr(Min));
+        throw TError("Invalid progress bar range: maximum " + IntToStr(Max) + " is below minimum " +
+                     IntToStr(Min));
     }
 }
 

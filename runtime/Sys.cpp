@@ -24,7 +24,9 @@ int Open(const char* Path, int Flags, mode_t Mode) {
 }
 
 // A close that fails with EINTR has still released the descriptor; retrying could close another.
-int Close(int Fd) { return ::close(Fd); }
+int Close(int Fd) {
+    return ::close(Fd);
+}
 
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset) {
     return Retry([&] { return ::pread(Fd, Buffer, Count, Offset); });

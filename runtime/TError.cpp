@@ -37,7 +37,9 @@ std::string SystemReason(int Errno) {
     return strerror_r(Errno, Buffer, sizeof Buffer);
 }
 
-void ThrowOutOfMemory() { throw TError(kOutOfMemory); }
+void ThrowOutOfMemory() {
+    throw TError(kOutOfMemory);
+}
 
 std::string ErrorText(const std::exception& Error) {
     if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) {

@@ -21,8 +21,7 @@ TEST_F(TFailingRun, ErrorsBeforeTheFirstLogLineCreateNothing) {
     const struct {
         std::string Archive, Dir, Error;
     } Cases[] = {
-        {Temp / "in/neg.pak", OutDir,
-         "Invalid progress bar range: maximum -5 is below minimum 0"},
+        {Temp / "in/neg.pak", OutDir, "Invalid progress bar range: maximum -5 is below minimum 0"},
         {Temp / "in/good.pak", "", "Unable to create directory"},
         {Temp / "in/good.pak", Temp / "in/file/out", "Invalid filename"},
     };
@@ -36,8 +35,7 @@ TEST_F(TFailingRun, ErrorsBeforeTheFirstLogLineCreateNothing) {
             EXPECT_EQ(ErrorText(Error), Case.Error);
         }
         EXPECT_FALSE(fs::exists(OutDir));
-        EXPECT_EQ(ListDir(Temp / "in"),
-                  (std::vector<std::string>{"file", "good.pak", "neg.pak"}));
+        EXPECT_EQ(ListDir(Temp / "in"), (std::vector<std::string>{"file", "good.pak", "neg.pak"}));
         EXPECT_TRUE(Fresh.Progress.empty());
     }
 }
@@ -60,8 +58,7 @@ TEST_F(TFailingRun, AnOutputFileThatCannotBeMadeEndsTheRunAndKeepsWhatWasWritten
 TEST_F(TFailingRun, AnArchiveHeldByAnotherRunIsRefused) {
     WriteArchive(TPakBuilder("SND").Entry(0x20, "x"));
     TFileStream Held(PakPath);
-    EXPECT_EQ(Run(), "Cannot open file \"" + PakPath +
-                         "\". The file is in use by another program");
+    EXPECT_EQ(Run(), "Cannot open file \"" + PakPath + "\". The file is in use by another program");
     EXPECT_FALSE(fs::exists(OutDir));
 }
 

@@ -14,12 +14,12 @@ using TDamagedArchive = TRunFixture;
 TEST_F(TDamagedArchive, EntryDataPastTheEndGivesOnlyTheBytesThereAre) {
     // The header and a table of six records take 328 bytes; 100 data bytes follow.
     std::string Bytes = TPakBuilder("SND")
-                            .Record(0x20, 400, 50)          // 28 bytes there
-                            .Record(0x20, 428, 10)          // starts at the very end
-                            .Record(0x20, 5000, 10)         // starts past the end
-                            .Record(0x20, -16, 10)          // top bit set
-                            .Record(0x20, 328, -1)          // negative size
-                            .Record(0x20, 330, 0x7FFFFFFF)  // claims 2 GiB of a tiny file
+                            .Record(0x20, 400, 50)         // 28 bytes there
+                            .Record(0x20, 428, 10)         // starts at the very end
+                            .Record(0x20, 5000, 10)        // starts past the end
+                            .Record(0x20, -16, 10)         // top bit set
+                            .Record(0x20, 328, -1)         // negative size
+                            .Record(0x20, 330, 0x7FFFFFFF) // claims 2 GiB of a tiny file
                             .Build();
     ASSERT_EQ(Bytes.size(), 328u);
     for (int i = 0; i < 100; ++i) {
@@ -36,14 +36,12 @@ TEST_F(TDamagedArchive, EntryDataPastTheEndGivesOnlyTheBytesThereAre) {
     EXPECT_EQ(Out("5.wav"), Bytes.substr(330));
     // Every entry is still shown and logged with its record's own fields.
     EXPECT_EQ(Host.Progress.size(), 6u);
-    EXPECT_EQ(Log(), LogLines({"=== Start ===",
-                               "0.wav [00000100]: 00000190, 00000032",
-                               "1.wav [0000010C]: 000001AC, 0000000A",
-                               "2.wav [00000118]: 00001388, 0000000A",
-                               "3.wav [00000124]: FFFFFFF0, 0000000A",
-                               "4.wav [00000130]: 00000148, FFFFFFFF",
-                               "5.wav [0000013C]: 0000014A, 7FFFFFFF",
-                               "=== Finish ==="}));
+    EXPECT_EQ(
+        Log(),
+        LogLines({"=== Start ===", "0.wav [00000100]: 00000190, 00000032",
+                  "1.wav [0000010C]: 000001AC, 0000000A", "2.wav [00000118]: 00001388, 0000000A",
+                  "3.wav [00000124]: FFFFFFF0, 0000000A", "4.wav [00000130]: 00000148, FFFFFFFF",
+                  "5.wav [0000013C]: 0000014A, 7FFFFFFF", "=== Finish ==="}));
 }
 
 TEST_F(TDamagedArchive, ATableLongerThanTheFileEndsAtItsLastWholeRecord) {
@@ -60,11 +58,8 @@ TEST_F(TDamagedArchive, ATableLongerThanTheFileEndsAtItsLastWholeRecord) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         // Two records and no data after them: both point into the header.
-        std::string Bytes = TPakBuilder("SND")
-                                .Record(0x20, 10, 4)
-                                .Record(0x20, 20, 4)
-                                .Count(Case.Count)
-                                .Build();
+        std::string Bytes =
+            TPakBuilder("SND").Record(0x20, 10, 4).Record(0x20, 20, 4).Count(Case.Count).Build();
         Bytes.resize(Bytes.size() - Case.CutBytes);
         WriteFile(PakPath, Bytes);
         fs::remove_all(OutDir);

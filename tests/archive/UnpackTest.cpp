@@ -33,9 +33,9 @@ TEST_F(TUnpackRun, CopiesEveryLiveEntryIntoItsNumberedFileAndLogsIt) {
     WriteFile(PakPath, TwelveRecordArchive());
     ASSERT_EQ(Run(), "");
 
-    EXPECT_EQ(ListDir(OutDir), (std::vector<std::string>{"00.wav", "02.mp3", "06.05", "07.mp3",
-                                                         "08.1A2", "09.FFFFFFFF", "10.10",
-                                                         "Extract.log"}));
+    EXPECT_EQ(ListDir(OutDir),
+              (std::vector<std::string>{"00.wav", "02.mp3", "06.05", "07.mp3", "08.1A2",
+                                        "09.FFFFFFFF", "10.10", "Extract.log"}));
     EXPECT_EQ(Out("00.wav"), "RIFF0123456789ab");
     EXPECT_EQ(Out("02.mp3"), "ID3mp3");
     EXPECT_EQ(Out("06.05"), "five");
@@ -44,20 +44,18 @@ TEST_F(TUnpackRun, CopiesEveryLiveEntryIntoItsNumberedFileAndLogsIt) {
     EXPECT_EQ(Out("09.FFFFFFFF"), "neg");
     EXPECT_EQ(Out("10.10"), "RIFF");
 
-    EXPECT_EQ(Log(), LogLines({"=== Start ===",
-                               "00.wav [00000100]: 00000190, 00000010",
-                               "02.mp3 [00000118]: 000001A0, 00000006",
-                               "06.05 [00000148]: 000001A6, 00000004",
-                               "07.mp3 [00000154]: 00001F40, 0000002A",
-                               "08.1A2 [00000160]: 000001AA, 00000001",
-                               "09.FFFFFFFF [0000016C]: 000001AB, 00000003",
-                               "10.10 [00000178]: 00000190, 00000004",
-                               "=== Finish ==="}));
+    EXPECT_EQ(
+        Log(),
+        LogLines({"=== Start ===", "00.wav [00000100]: 00000190, 00000010",
+                  "02.mp3 [00000118]: 000001A0, 00000006", "06.05 [00000148]: 000001A6, 00000004",
+                  "07.mp3 [00000154]: 00001F40, 0000002A", "08.1A2 [00000160]: 000001AA, 00000001",
+                  "09.FFFFFFFF [0000016C]: 000001AB, 00000003",
+                  "10.10 [00000178]: 00000190, 00000004", "=== Finish ==="}));
 
     EXPECT_EQ(Host.Resets, std::vector{12});
     const std::vector<std::pair<std::int32_t, std::string>> Shown = {
-        {0, OutDir + "/00.wav"},  {2, OutDir + "/02.mp3"},      {6, OutDir + "/06.05"},
-        {7, OutDir + "/07.mp3"},  {8, OutDir + "/08.1A2"},      {9, OutDir + "/09.FFFFFFFF"},
+        {0, OutDir + "/00.wav"}, {2, OutDir + "/02.mp3"}, {6, OutDir + "/06.05"},
+        {7, OutDir + "/07.mp3"}, {8, OutDir + "/08.1A2"}, {9, OutDir + "/09.FFFFFFFF"},
         {10, OutDir + "/10.10"},
     };
     EXPECT_EQ(Host.Progress, Shown);

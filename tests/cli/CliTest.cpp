@@ -113,12 +113,15 @@ TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
     } Cases[] = {
         {{PakPath, OutDir}, 0, ""},
         {{"--", PakPath, Temp / "dashes"}, 0, ""},
-        {{Temp / "none.pak", OutDir}, 1,
+        {{Temp / "none.pak", OutDir},
+         1,
          "quorvin-unpack: Файл указан неверно [" + (Temp / "none.pak") + "]\n"},
-        {{Temp / "texture.pak", OutDir}, 1,
+        {{Temp / "texture.pak", OutDir},
+         1,
          "quorvin-unpack: Данный тип PAK-файлов не поддерживается :(\n"},
         {{PakPath, ""}, 2, "quorvin-unpack: Unable to create directory\n"},
-        {{Temp / "negative.pak", OutDir}, 2,
+        {{Temp / "negative.pak", OutDir},
+         2,
          "quorvin-unpack: Invalid progress bar range: maximum -1 is below minimum 0\n"},
         {{PakPath}, 2, "quorvin-unpack: an archive and a folder are needed\nUsage:"},
         {{PakPath, OutDir, "x"}, 2, "quorvin-unpack: too many arguments\nUsage:"},
@@ -158,7 +161,8 @@ TEST_F(TCli, AnInterruptStopsAfterTheEntryInProgress) {
     EXPECT_LT(Files.size(), static_cast<std::size_t>(Count));
     // Every file listed was written and logged, and the log is closed by its finish line.
     const std::string Log = ReadFile(LogPath(OutDir));
-    const auto Listed = static_cast<std::size_t>(std::count(Result.Out.begin(), Result.Out.end(), '\n'));
+    const auto Listed =
+        static_cast<std::size_t>(std::count(Result.Out.begin(), Result.Out.end(), '\n'));
     EXPECT_EQ(Listed, Files.size() - 1);
     EXPECT_EQ(static_cast<std::size_t>(std::count(Log.begin(), Log.end(), '\n')), Listed + 2);
     EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));

@@ -1,4 +1,5 @@
 #include "runtime/FileSystem.h"
+
 #include "runtime/TError.h"
 #include "tests/support/TestFiles.h"
 

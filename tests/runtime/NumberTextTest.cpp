@@ -12,8 +12,12 @@ TEST(IntToHex, PadsToTheDigitsAndKeepsLongerValuesWhole) {
         int Digits;
         const char* Text;
     } Cases[] = {
-        {0, 2, "00"},      {5, 2, "05"},         {255, 2, "FF"},
-        {0x1A2, 2, "1A2"}, {0x154, 8, "00000154"}, {0xFFFFFFFF, 8, "FFFFFFFF"},
+        {0, 2, "00"},
+        {5, 2, "05"},
+        {255, 2, "FF"},
+        {0x1A2, 2, "1A2"},
+        {0x154, 8, "00000154"},
+        {0xFFFFFFFF, 8, "FFFFFFFF"},
         {0xABCDEF, 1, "ABCDEF"},
     };
     for (const auto& Case : Cases) {

@@ -42,9 +42,8 @@ TEST(TFileStream, ReadsWhatTheFileHoldsWhereverItIsPositioned) {
     // Within the read-ahead, across its end, larger than it, backwards, past the end.
     const struct {
         std::int64_t Offset, Count;
-    } Cases[] = {{0, 3},          {4, 4},       {65'530, 12},    {256, 70'000},
-                 {100, 12},       {199'990, 20}, {200'000, 1},   {250'000, 12},
-                 {1'000, 150'000}, {65'536, 0}};
+    } Cases[] = {{0, 3},        {4, 4},       {65'530, 12},  {256, 70'000},    {100, 12},
+                 {199'990, 20}, {200'000, 1}, {250'000, 12}, {1'000, 150'000}, {65'536, 0}};
     for (const auto& Case : Cases) {
         std::string Got(static_cast<std::size_t>(Case.Count), '\xEE');
         Stream.Seek(Case.Offset);
@@ -52,7 +51,8 @@ TEST(TFileStream, ReadsWhatTheFileHoldsWhereverItIsPositioned) {
         const std::int64_t Expected =
             std::clamp<std::int64_t>(200'000 - Case.Offset, 0, Case.Count);
         ASSERT_EQ(Arrived, Expected) << Case.Offset;
-        EXPECT_EQ(Got.substr(0, Arrived), Bytes.substr(std::min<std::int64_t>(Case.Offset, 200'000), Arrived))
+        EXPECT_EQ(Got.substr(0, Arrived),
+                  Bytes.substr(std::min<std::int64_t>(Case.Offset, 200'000), Arrived))
             << Case.Offset;
         EXPECT_EQ(Stream.Position(), Case.Offset + Arrived);
     }
@@ -97,7 +97,7 @@ TEST(CopyTo, CopiesTheRangeAndStopsAtTheEndOfTheSource) {
     // The file copies file to file; the memory stream goes through the entry buffer in pieces.
     // A folder on another file system (where there is one) makes the file fall back to the buffer.
     std::vector<std::pair<TStream*, std::string>> Routes = {{&File, Dir.Path()},
-                                                           {&Memory, Dir.Path()}};
+                                                            {&Memory, Dir.Path()}};
     if (std::filesystem::is_directory("/dev/shm")) {
         Routes.emplace_back(&File, "/dev/shm");
     }

@@ -1,5 +1,6 @@
-#include "runtime/TError.h"
 #include "runtime/TextFile.h"
+
+#include "runtime/TError.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -31,7 +31,9 @@ public:
         return Part;
     }
 
-    std::int64_t Position() const override { return FPosition >= 256 ? FPosition + FShift : FPosition; }
+    std::int64_t Position() const override {
+        return FPosition >= 256 ? FPosition + FShift : FPosition;
+    }
     std::int64_t Size() const override { return std::ssize(FBytes) + FShift; }
 
 private:

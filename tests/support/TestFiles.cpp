@@ -50,8 +50,8 @@ std::vector<std::string> ListDir(const std::string& Path) {
 
 int CountOpenFiles() {
     // The iterator's own descriptor is counted too, the same way every time.
-    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"),
-                                          fs::directory_iterator()));
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 } // namespace quorvin::test
