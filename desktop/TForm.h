@@ -1,0 +1,73 @@
+#pragma once
+
+// A top-level window made from its definition: the form makes every component the definition
+// lists, owns them for its whole life, places them, and moves them when its size changes.
+
+#include "desktop/Controls.h"
+#include "desktop/FormDefinition.h"
+
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvin {
+
+class TForm {
+public:
+    explicit TForm(const TFormDef& Def);
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+    virtual ~TForm();
+
+    const TFormDef& Definition() const { return FDef; }
+    std::string Caption() const;
+    TSize ClientSize() const;
+    void SetClientSize(TSize Size);
+    void Show();
+    bool Visible() const;
+    // Asks the window to close, as its close button does.
+    void Close();
+
+    void* Handle() const { return FHandle; }
+
+    // The component of that name and kind; an error when there is none.
+    template <class T> T& Find(std::string_view Name) const {
+        for (const auto& Component : FComponents) {
+            if (Component->Name() == Name) {
+                if (auto* Found = dynamic_cast<T*>(Component.get())) {
+                    return *Found;
+                }
+            }
+        }
+        throw std::logic_error("no component " + std::string(Name) + " of that kind");
+    }
+
+    // Places every control for the current client size.
+    void Realign();
+
+    // Runs the creation event; the application calls it once the form is whole.
+    void DoCreate();
+
+protected:
+    // Connects the handlers the definition names (the controls' events and the creation event)
+    // with the code that handles them.
+    void ConnectEvents(std::initializer_list<std::pair<std::string_view, TNotifyEvent>> Handlers);
+
+private:
+    TControl* ParentOf(const TComponentDef& Def) const;
+    void CreateNative();
+    void DestroyNative();
+    void ApplyTabOrder();
+    // Makes Tab move through the controls in this order.
+    void ChainFocus(const std::vector<TControl*>& Chain);
+
+    const TFormDef& FDef;
+    void* FHandle = nullptr; // the toolkit's window
+    std::vector<std::unique_ptr<TComponent>> FComponents;
+    TNotifyEvent FOnCreate;
+};
+
+} // namespace quorvin

@@ -1,0 +1,72 @@
+// The application object on Qt.
+
+#include "desktop/TApplication.h"
+#include "desktop/qt/QtSupport.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+
+namespace quorvin {
+
+struct TApplication::TNative {
+    TNative(int& Argc, char** Argv) : App(Argc, Argv) {}
+    QApplication App;
+};
+
+TApplication::TApplication(int& Argc, char** Argv)
+    : FNative(std::make_unique<TNative>(Argc, Argv)) {
+    Application = this;
+    // Window fonts of other systems, by fonts of the same widths that render Cyrillic here.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans")});
+}
+
+TApplication::~TApplication() {
+    // The forms go first: their widgets need the toolkit.
+    FForms.clear();
+    Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& Title) {
+    FTitle = Title;
+    QApplication::setApplicationName(qt::ToQt(Title));
+}
+
+void TApplication::Run() {
+    if (TForm* Main = MainForm()) {
+        Main->Show();
+    }
+    if (!FTerminated) {
+        QApplication::exec();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::QuitLoop() {
+    QApplication::quit();
+}
+
+TModalResult TApplication::MessageBox(const std::string& Text, const std::string& Caption,
+                                      TMsgButtons Buttons, TMsgIcon Icon) {
+    QWidget* Owner = MainForm() != nullptr ? static_cast<QWidget*>(MainForm()->Handle()) : nullptr;
+    QMessageBox Box(Icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    qt::ToQt(Caption), qt::ToQt(Text),
+                    Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                  : QMessageBox::Ok,
+                    Owner);
+    switch (Box.exec()) {
+    case QMessageBox::Yes:
+        return TModalResult::Yes;
+    case QMessageBox::No:
+        return TModalResult::No;
+    default:
+        return Buttons == TMsgButtons::YesNo ? TModalResult::No : TModalResult::Ok;
+    }
+}
+
+} // namespace quorvin

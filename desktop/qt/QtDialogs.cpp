@@ -1,0 +1,75 @@
+// The file-open dialog and the folder chooser on Qt.
+
+#include "desktop/Dialogs.h"
+#include "desktop/TApplication.h"
+#include "desktop/qt/QtSupport.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace quorvin {
+
+namespace {
+
+QWidget* MainWindow() {
+    return Application != nullptr && Application->MainForm() != nullptr
+               ? static_cast<QWidget*>(Application->MainForm()->Handle())
+               : nullptr;
+}
+
+// A filter as Qt reads it. The user reads the caption alone ("All Files (*.*)"); the patterns
+// Qt matches follow in a group of their own, which it keeps out of sight. "*.*" stands for every
+// file, names without a dot included.
+QString QtFilter(const TOpenDialog::TFilter& Filter) {
+    QStringList Patterns = qt::ToQt(Filter.Pattern).split(u';', Qt::SkipEmptyParts);
+    for (QString& Pattern : Patterns) {
+        if (Pattern == u"*.*") {
+            Pattern = QStringLiteral("*");
+        }
+    }
+    return qt::ToQt(Filter.Caption) + QStringLiteral(" (") + Patterns.join(u' ') + u')';
+}
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    std::optional<std::string> Chosen;
+    if (const auto& Replacement = DialogSeam().OpenFile) {
+        Chosen = Replacement(*this);
+    } else {
+        QFileDialog Dialog(MainWindow());
+        Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        Dialog.setFileMode((Options & ofFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+        Dialog.setOption(QFileDialog::HideNameFilterDetails);
+        Dialog.setSizeGripEnabled((Options & ofEnableSizing) != 0);
+        Dialog.setDefaultSuffix(qt::ToQt(DefaultExt));
+        QStringList QtFilters;
+        for (const TFilter& Filter : Filters) {
+            QtFilters << QtFilter(Filter);
+        }
+        Dialog.setNameFilters(QtFilters);
+        if (!FileName.empty()) {
+            Dialog.selectFile(qt::ToQt(FileName));
+        }
+        if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()) {
+            Chosen = qt::FromQt(Dialog.selectedFiles().constFirst());
+        }
+    }
+    if (!Chosen) {
+        return false;
+    }
+    FileName = *Chosen;
+    return true;
+}
+
+std::string BrowseForFolder(void* Owner, const std::string& Title, std::uint32_t Flags) {
+    if (const auto& Replacement = DialogSeam().ChooseFolder) {
+        return Replacement(Owner, Title, Flags);
+    }
+    // The whole path, however long: the length limits of other systems do not apply here.
+    return qt::FromQt(QFileDialog::getExistingDirectory(
+        static_cast<QWidget*>(Owner), qt::ToQt(Title), QString(), QFileDialog::ShowDirsOnly));
+}
+
+} // namespace quorvin

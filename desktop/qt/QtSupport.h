@@ -1,0 +1,33 @@
+#pragma once
+
+// What the Qt side of the desktop layer shares: text conversion, the widget behind a control,
+// and the batching of screen updates.
+
+#include "desktop/Controls.h"
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+namespace quorvin::qt {
+
+inline QString ToQt(const std::string& Text) {
+    return QString::fromStdString(Text);
+}
+inline QString ToQt(std::string_view Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+inline std::string FromQt(const QString& Text) {
+    return Text.toStdString();
+}
+
+template <class TWidget = QWidget> TWidget* Widget(const TControl& Control) {
+    return static_cast<TWidget*>(static_cast<QWidget*>(Control.Handle()));
+}
+
+// Controls that asked for a refresh get it together, at most once every interval: a run that
+// adds thousands of lines a second repaints no more often than a screen can show.
+void ScheduleRefresh(TControl& Control);
+void CancelRefresh(TControl& Control);
+
+} // namespace quorvin::qt

@@ -1,0 +1,70 @@
+// The unpack button, and the window's side of a run: progress, the stop question, errors.
+
+#include "desktop/TApplication.h"
+#include "window/TFrmMain.h"
+
+namespace quorvin {
+
+namespace {
+
+constexpr const char* kIdleCaption = "Распаковать";
+constexpr const char* kRunningCaption = "Прервать";
+
+} // namespace
+
+void TFrmMain::btnExtractClick(TComponent*) {
+    if (FStopped) {
+        StartRun();
+    } else {
+        AskToStop();
+    }
+}
+
+void TFrmMain::StartRun() {
+    FStopped = false;
+    memLog.Clear();
+    btnExtract.SetCaption(kRunningCaption);
+    const std::string Dir = edtExt.Text();
+    const std::string PakFile = edtPak.Text();
+    try {
+        Unpack(PakFile, Dir);
+    } catch (...) {
+        // The window is idle again before the error box shows, so that the next press starts
+        // a run instead of asking to stop one that has ended.
+        ReturnToIdle();
+        throw;
+    }
+    ReturnToIdle();
+}
+
+void TFrmMain::ReturnToIdle() {
+    btnExtract.SetCaption(kIdleCaption);
+    prgInfo.SetPosition(0);
+    stsInfo.SetSimpleText("");
+    FStopped = true;
+}
+
+void TFrmMain::AskToStop() {
+    if (Application->MessageBox("Вы уверены, что хотите прервать распаковку?", "Стоп",
+                                TMsgButtons::YesNo, TMsgIcon::None) == TModalResult::Yes) {
+        FStopped = true;
+    }
+}
+
+void TFrmMain::ShowError(const std::string& Msg) {
+    Application->MessageBox(Msg, "Ошибка", TMsgButtons::Ok, TMsgIcon::None);
+}
+
+void TFrmMain::ResetProgress(std::int32_t Max) {
+    prgInfo.SetPosition(0);
+    prgInfo.SetMax(Max);
+}
+
+void TFrmMain::ShowProgress(std::int32_t Index, const std::string& Path) {
+    prgInfo.SetPosition(Index);
+    stsInfo.SetSimpleText(Path);
+    memLog.AddLine(Path);
+    Application->ProcessMessages();
+}
+
+} // namespace quorvin

@@ -1,0 +1,48 @@
+#pragma once
+
+// The main window. It is also the host of the unpacking run: the run's operations are its own,
+// and the run reports to it through ShowError, ResetProgress and ShowProgress.
+
+#include "archive/TPakUnpacker.h"
+#include "desktop/TForm.h"
+
+namespace quorvin {
+
+class TFrmMain final : public TForm, public TPakUnpacker {
+public:
+    TFrmMain();
+
+    TGroupBox& grpFile;
+    TLabel& lblPAK;
+    TEdit& edtPak;
+    TButton& btnPak;
+    TLabel& lblExt;
+    TEdit& edtExt;
+    TButton& btnExt;
+    TGroupBox& grpCom;
+    TButton& btnExtract;
+    TStatusBar& stsInfo;
+    TProgressBar& prgInfo;
+    TGroupBox& grpLog;
+    TMemo& memLog;
+    TOpenDialog& dlgOpen;
+
+    void FormCreate(TComponent* Sender);
+    void btnExtractClick(TComponent* Sender);
+    void btnPakClick(TComponent* Sender);
+    void btnExtClick(TComponent* Sender);
+
+    bool Stopped() const { return FStopped; }
+
+protected:
+    void ShowError(const std::string& Msg) override;
+    void ResetProgress(std::int32_t Max) override;
+    void ShowProgress(std::int32_t Index, const std::string& Path) override;
+
+private:
+    void StartRun();
+    void AskToStop();
+    void ReturnToIdle();
+};
+
+} // namespace quorvin
