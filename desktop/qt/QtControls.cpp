@@ -178,6 +178,9 @@ void TMemo::Refresh() {
         Memo->appendPlainText(ToQt(FPending));
     }
     FPending.clear();
+    // As in a classic edit box, the caret goes to the new text and the view follows it.
+    Memo->moveCursor(QTextCursor::End);
+    Memo->ensureCursorVisible();
 }
 
 } // namespace quorvin
