@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-liberation2 fonts-dejavu-core
+    qt6-base-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
 )
 
 missing=()
