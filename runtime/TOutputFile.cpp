@@ -17,8 +17,17 @@ namespace {
 } // namespace
 
 TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
-    // The file is truncated only once it is ours: opening with O_TRUNC would empty a file that
-    // another program (or this run's archive) holds locked.
+    // A new file is simply made. An existing one is emptied only once it is ours: opening it with
+    // O_TRUNC would empty a file that another program (or this run's archive) holds locked.
+    // Emptying only what is there matters for speed as well: on ext4, truncating a file makes
+    // its next close write it out at once.
+    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (FHandle) {
+        return;
+    }
+    if (errno != EEXIST) {
+        ThrowCreateError(FPath, SystemReason(errno));
+    }
     FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT, 0666));
     if (!FHandle) {
         ThrowCreateError(FPath, SystemReason(errno));

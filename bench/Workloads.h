@@ -1,0 +1,37 @@
+#pragma once
+
+// The archives the bench unpacks: one size for every entry, and every entry a WAV sound.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvin {
+
+struct TWorkload {
+    std::string_view Name;
+    std::int32_t Count = 0;
+    std::int32_t EntrySize = 0;
+    // Timed repetitions of each side (the run and the floor).
+    int Reps = 0;
+    // The highest run/floor ratio that still passes.
+    double Target = 0;
+
+    std::int64_t ArchiveBytes() const;
+};
+
+inline constexpr std::array<TWorkload, 3> kWorkloads = {{
+    {"big", 8, 128 << 20, 5, 1.10},
+    {"small", 100'000, 1 << 10, 7, 1.25},
+    {"medium", 10'000, 64 << 10, 7, 1.25},
+}};
+
+// The workload of that name, or nullptr.
+const TWorkload* FindWorkload(std::string_view Name);
+
+// Writes the archive of Load to Path: the header, the table, then the entries back to back. The
+// data goes out a block at a time, so that a large archive costs no more memory than a small one.
+void WriteBenchArchive(const std::string& Path, const TWorkload& Load);
+
+} // namespace quorvin

@@ -1,0 +1,353 @@
+// quorvin-bench: how far the unpacking run stands above its floor, the bare system calls that
+// make the same files and the same log, and how much memory quorvin-unpack takes. Each workload
+// builds its archive in a folder of its own under /tmp, then times the run and the floor in turn,
+// each into a fresh empty output folder, and prints the medians. A measurement, not a test: the
+// exit status is 0 whatever the figures; a failure to measure makes it 1, a mistake in the
+// arguments 2, and a stop (SIGINT or SIGTERM: the folders in /tmp are removed first) 130.
+
+#include "bench/BenchFolder.h"
+#include "bench/ChildRun.h"
+#include "bench/FloorRun.h"
+#include "bench/Workloads.h"
+#include "cli/TConsoleUnpacker.h"
+#include "runtime/TError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using namespace quorvin;
+
+constexpr const char* kUsage =
+    "Usage: quorvin-bench [--reps N] [--keep] [--only run|floor] [--no-cli] [WORKLOAD...]\n"
+    "\n"
+    "Workloads: big (8 x 128 MiB), small (100000 x 1 KiB), medium (10000 x 64 KiB);\n"
+    "all of them by default.\n"
+    "\n"
+    "  --reps N          timed repetitions of each side instead of the workload's own\n"
+    "  --keep            leave the archives in /tmp (the path is printed)\n"
+    "  --only run|floor  time one side only (to trace it, for instance)\n"
+    "  --no-cli          skip the peak-memory runs of quorvin-unpack\n";
+
+constexpr long kMemoryTargetKiB = 32 * 1024;
+constexpr int kStoppedStatus = 130;
+
+// A stop asked for by a signal, and the run in progress that the handler passes it on to.
+std::atomic<bool> GStopAsked = false;
+std::atomic<TConsoleUnpacker*> GUnpacker = nullptr;
+static_assert(std::atomic<TConsoleUnpacker*>::is_always_lock_free);
+
+// The first signal stops the measurement after the entry in progress, and the temporary folders
+// go as it unwinds; a second one ends the bench at once.
+extern "C" void OnStopSignal(int Signal) {
+    if (GStopAsked.exchange(true)) {
+        std::signal(Signal, SIG_DFL);
+        std::raise(Signal);
+        return;
+    }
+    if (TConsoleUnpacker* Unpacker = GUnpacker.load()) {
+        Unpacker->RequestStop();
+    }
+}
+
+void CatchStopSignals() {
+    struct sigaction Action {};
+    Action.sa_handler = OnStopSignal;
+    Action.sa_flags = SA_RESTART;
+    sigemptyset(&Action.sa_mask);
+    sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGTERM, &Action, nullptr);
+}
+
+class TStopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "stopped"; }
+};
+
+void ThrowIfStopAsked() {
+    if (GStopAsked) {
+        throw TStopped();
+    }
+}
+
+struct TOptions {
+    std::vector<const TWorkload*> Loads;
+    int Reps = 0;
+    bool Keep = false;
+    bool TimeRun = true;
+    bool TimeFloor = true;
+    bool MeasureCli = true;
+};
+
+struct TResult {
+    const TWorkload* Load = nullptr;
+    std::string Skipped;
+    std::vector<double> RunSeconds;
+    std::vector<double> FloorSeconds;
+    bool OutputsDiffer = false;
+    std::optional<TChildUsage> Cli;
+    // The bench's anonymous memory just before it forked the program.
+    long AnonymousAtFork = 0;
+};
+
+// Fills Options from the command line; false (with a message) on a mistake.
+bool ParseOptions(int argc, char** argv, TOptions& Options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string Arg = argv[i];
+        const bool HasValue = i + 1 < argc;
+        if (Arg == "--reps" && HasValue) {
+            Options.Reps = std::max(1, std::atoi(argv[++i]));
+        } else if (Arg == "--keep") {
+            Options.Keep = true;
+        } else if (Arg == "--only" && HasValue) {
+            const std::string Side = argv[++i];
+            Options.TimeRun = Side == "run";
+            Options.TimeFloor = Side == "floor";
+            if (!Options.TimeRun && !Options.TimeFloor) {
+                std::fprintf(stderr, "quorvin-bench: --only takes run or floor\n");
+                return false;
+            }
+        } else if (Arg == "--no-cli") {
+            Options.MeasureCli = false;
+        } else if (const TWorkload* Load = FindWorkload(Arg)) {
+            Options.Loads.push_back(Load);
+        } else {
+            std::fprintf(stderr, "quorvin-bench: unknown argument %s\n", Arg.c_str());
+            return false;
+        }
+    }
+    if (Options.Loads.empty()) {
+        for (const TWorkload& Load : kWorkloads) {
+            Options.Loads.push_back(&Load);
+        }
+    }
+    return true;
+}
+
+template <typename TAction> double TimeSeconds(TAction Action) {
+    const auto Start = std::chrono::steady_clock::now();
+    Action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The real run, as the command line makes it, with the list of paths going to PathSink.
+void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
+    TProgressLine Progress(stderr, false);
+    TConsoleUnpacker Unpacker(PathSink, stderr, Progress, false);
+    GUnpacker = &Unpacker;
+    const auto Outcome = Unpacker.Run(PakFile, Dir);
+    GUnpacker = nullptr;
+    if (Outcome != TConsoleUnpacker::TOutcome::Completed) {
+        ThrowIfStopAsked();
+        throw TError("the run did not complete");
+    }
+    std::fflush(PathSink);
+}
+
+double Median(std::vector<double> Values) {
+    if (Values.empty()) {
+        return 0;
+    }
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Middle = Values.size() / 2;
+    return Values.size() % 2 == 1 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+std::string FormatBytes(std::int64_t Bytes) {
+    char Text[32];
+    if (Bytes >= (std::int64_t{1} << 20)) {
+        std::snprintf(Text, sizeof Text, "%lld MiB", static_cast<long long>(Bytes >> 20));
+    } else {
+        std::snprintf(Text, sizeof Text, "%lld KiB", static_cast<long long>(Bytes >> 10));
+    }
+    return Text;
+}
+
+TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FILE* PathSink) {
+    TResult Result;
+    Result.Load = &Load;
+    const std::uint64_t Needed = 3 * static_cast<std::uint64_t>(Load.ArchiveBytes());
+    if (const std::uint64_t Free = FreeBytes("/tmp"); Free < Needed) {
+        Result.Skipped = "skipped: " + FormatBytes(static_cast<std::int64_t>(Free)) +
+                         " free in /tmp, " + FormatBytes(static_cast<std::int64_t>(Needed)) +
+                         " needed";
+        return Result;
+    }
+
+    std::fprintf(stderr, "quorvin-bench: %.*s: writing the archive\n",
+                 static_cast<int>(Load.Name.size()), Load.Name.data());
+    const TBenchFolder Folder(Options.Keep);
+    const std::string PakFile = Folder / "bench.pak";
+    const std::string Out = Folder / "out";
+    WriteBenchArchive(PakFile, Load);
+    ThrowIfStopAsked();
+
+    const int Reps = Options.Reps > 0 ? Options.Reps : Load.Reps;
+    std::optional<TFolderSummary> RunOutput;
+    std::optional<TFolderSummary> FloorOutput;
+    for (int Rep = 0; Rep < Reps; ++Rep) {
+        std::fprintf(stderr, "quorvin-bench: %.*s: repetition %d of %d\n",
+                     static_cast<int>(Load.Name.size()), Load.Name.data(), Rep + 1, Reps);
+        // The side that goes first changes with every repetition.
+        for (const bool IsRun : {Rep % 2 == 0, Rep % 2 != 0}) {
+            if (!(IsRun ? Options.TimeRun : Options.TimeFloor)) {
+                continue;
+            }
+            MakeEmptyFolder(Out);
+            FlushFileSystem(Folder.Path());
+            if (IsRun) {
+                Result.RunSeconds.push_back(
+                    TimeSeconds([&] { UnpackWithConsole(PakFile, Out, PathSink); }));
+            } else {
+                Result.FloorSeconds.push_back(
+                    TimeSeconds([&] { RunFloor(PakFile, Out, GStopAsked); }));
+            }
+            // A run stopped early (the handler may come between two entries) is no figure.
+            ThrowIfStopAsked();
+            if (Rep == 0 && Options.TimeRun && Options.TimeFloor) {
+                (IsRun ? RunOutput : FloorOutput) = SummarizeFolder(Out);
+            }
+        }
+    }
+    Result.OutputsDiffer = RunOutput && FloorOutput && *RunOutput != *FloorOutput;
+
+    if (Options.MeasureCli) {
+        MakeEmptyFolder(Out);
+        FlushFileSystem(Folder.Path());
+        Result.AnonymousAtFork = AnonymousKiB();
+        Result.Cli = RunChild(ProgramFolder() + "/quorvin-unpack", {PakFile, Out});
+        ThrowIfStopAsked();
+    }
+    RemoveFolder(Out);
+    return Result;
+}
+
+void PrintTimes(const std::vector<TResult>& Results) {
+    std::printf("\n%-8s %8s %8s %4s %10s %10s %7s %6s %7s %12s %12s\n", "workload", "entries",
+                "entry", "reps", "run s", "floor s", "ratio", "target", "verdict", "run us/ent",
+                "floor us/ent");
+    for (const TResult& Result : Results) {
+        const TWorkload& Load = *Result.Load;
+        const std::string Name(Load.Name);
+        if (!Result.Skipped.empty()) {
+            std::printf("%-8s %s\n", Name.c_str(), Result.Skipped.c_str());
+            continue;
+        }
+        const double Run = Median(Result.RunSeconds);
+        const double Floor = Median(Result.FloorSeconds);
+        const bool BothSides = !Result.RunSeconds.empty() && !Result.FloorSeconds.empty();
+        const double Ratio = BothSides ? Run / Floor : 0;
+        const char* Verdict = !BothSides             ? "-"
+                              : Result.OutputsDiffer ? "DIFF"
+                              : Ratio <= Load.Target ? "PASS"
+                                                     : "OVER";
+        const int Reps =
+            static_cast<int>(std::max(Result.RunSeconds.size(), Result.FloorSeconds.size()));
+        std::printf("%-8s %8d %8s %4d %10.4f %10.4f %7.3f %6.2f %7s %12.2f %12.2f\n", Name.c_str(),
+                    Load.Count, FormatBytes(Load.EntrySize).c_str(), Reps, Run, Floor, Ratio,
+                    Load.Target, Verdict, Run / Load.Count * 1e6, Floor / Load.Count * 1e6);
+    }
+    std::printf("\nEvery repetition, in seconds:\n");
+    for (const TResult& Result : Results) {
+        for (const auto& [Side, Seconds] :
+             {std::pair{"run", &Result.RunSeconds}, std::pair{"floor", &Result.FloorSeconds}}) {
+            if (Seconds->empty()) {
+                continue;
+            }
+            std::printf("  %-8.*s %-5s", static_cast<int>(Result.Load->Name.size()),
+                        Result.Load->Name.data(), Side);
+            for (const double Value : *Seconds) {
+                std::printf(" %.4f", Value);
+            }
+            std::printf("\n");
+        }
+        if (Result.OutputsDiffer) {
+            std::printf("  %.*s: the run and the floor left different files or logs\n",
+                        static_cast<int>(Result.Load->Name.size()), Result.Load->Name.data());
+        }
+    }
+}
+
+void PrintMemory(const std::vector<TResult>& Results) {
+    struct rusage Usage {};
+    getrusage(RUSAGE_SELF, &Usage);
+    std::printf("\nPeak resident memory of quorvin-bench (ru_maxrss, run and floor together): "
+                "%ld KiB\n",
+                Usage.ru_maxrss);
+    bool Any = false;
+    long AnonymousAtFork = 0;
+    for (const TResult& Result : Results) {
+        AnonymousAtFork = std::max(AnonymousAtFork, Result.AnonymousAtFork);
+        if (!Result.Cli) {
+            continue;
+        }
+        if (!Any) {
+            std::printf("\nquorvin-unpack, one run per archive (fork, exec, wait4):\n");
+            std::printf("%-8s %5s %10s %10s %10s %7s\n", "workload", "exit", "seconds", "peak KiB",
+                        "target KiB", "verdict");
+            Any = true;
+        }
+        const TChildUsage& Cli = *Result.Cli;
+        std::printf("%-8.*s %5d %10.4f %10ld %10ld %7s\n",
+                    static_cast<int>(Result.Load->Name.size()), Result.Load->Name.data(),
+                    Cli.Status, Cli.Seconds, Cli.PeakKiB, kMemoryTargetKiB,
+                    Cli.Status != 0                  ? "FAILED"
+                    : Cli.PeakKiB < kMemoryTargetKiB ? "PASS"
+                                                     : "OVER");
+    }
+    if (Any) {
+        std::printf("(a forked child starts out holding the bench's anonymous memory, at most "
+                    "%ld KiB here, so a figure near that is an upper bound of the program's own)\n",
+                    AnonymousAtFork);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions Options;
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!ParseOptions(argc, argv, Options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::FILE* PathSink = std::fopen("/dev/null", "w");
+    if (PathSink == nullptr) {
+        std::perror("quorvin-bench: /dev/null");
+        return 1;
+    }
+
+    CatchStopSignals();
+
+    std::vector<TResult> Results;
+    int Status = 0;
+    for (const TWorkload* Load : Options.Loads) {
+        try {
+            Results.push_back(MeasureWorkload(*Load, Options, PathSink));
+        } catch (const TStopped&) {
+            std::fprintf(stderr, "quorvin-bench: stopped\n");
+            Status = kStoppedStatus;
+            break;
+        } catch (const std::exception& Error) {
+            std::fprintf(stderr, "quorvin-bench: %.*s: %s\n", static_cast<int>(Load->Name.size()),
+                         Load->Name.data(), ErrorText(Error).c_str());
+            Status = 1;
+        }
+    }
+    PrintTimes(Results);
+    PrintMemory(Results);
+    std::fclose(PathSink);
+    return Status;
+}
