@@ -9,13 +9,13 @@
 #include "bench/ChildRun.h"
 #include "bench/FloorRun.h"
 #include "bench/Workloads.h"
+#include "cli/StopSignals.h"
 #include "cli/TConsoleUnpacker.h"
 #include "runtime/TError.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -41,40 +41,13 @@ constexpr const char* kUsage =
 constexpr long kMemoryTargetKiB = 32 * 1024;
 constexpr int kStoppedStatus = 130;
 
-// A stop asked for by a signal, and the run in progress that the handler passes it on to.
-std::atomic<bool> GStopAsked = false;
-std::atomic<TConsoleUnpacker*> GUnpacker = nullptr;
-static_assert(std::atomic<TConsoleUnpacker*>::is_always_lock_free);
-
-// The first signal stops the measurement after the entry in progress, and the temporary folders
-// go as it unwinds; a second one ends the bench at once.
-extern "C" void OnStopSignal(int Signal) {
-    if (GStopAsked.exchange(true)) {
-        std::signal(Signal, SIG_DFL);
-        std::raise(Signal);
-        return;
-    }
-    if (TConsoleUnpacker* Unpacker = GUnpacker.load()) {
-        Unpacker->RequestStop();
-    }
-}
-
-void CatchStopSignals() {
-    struct sigaction Action {};
-    Action.sa_handler = OnStopSignal;
-    Action.sa_flags = SA_RESTART;
-    sigemptyset(&Action.sa_mask);
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
-}
-
 class TStopped : public std::exception {
 public:
     const char* what() const noexcept override { return "stopped"; }
 };
 
 void ThrowIfStopAsked() {
-    if (GStopAsked) {
+    if (StopSignalled()) {
         throw TStopped();
     }
 }
@@ -143,9 +116,9 @@ template <typename TAction> double TimeSeconds(TAction Action) {
 void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
     TProgressLine Progress(stderr, false);
     TConsoleUnpacker Unpacker(PathSink, stderr, Progress, false);
-    GUnpacker = &Unpacker;
+    SetStopTarget(&Unpacker);
     const auto Outcome = Unpacker.Run(PakFile, Dir);
-    GUnpacker = nullptr;
+    SetStopTarget(nullptr);
     if (Outcome != TConsoleUnpacker::TOutcome::Completed) {
         ThrowIfStopAsked();
         throw TError("the run did not complete");
@@ -209,7 +182,7 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
                     TimeSeconds([&] { UnpackWithConsole(PakFile, Out, PathSink); }));
             } else {
                 Result.FloorSeconds.push_back(
-                    TimeSeconds([&] { RunFloor(PakFile, Out, GStopAsked); }));
+                    TimeSeconds([&] { RunFloor(PakFile, Out, StopSignalled()); }));
             }
             // A run stopped early (the handler may come between two entries) is no figure.
             ThrowIfStopAsked();

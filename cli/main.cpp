@@ -1,10 +1,10 @@
 // quorvin-unpack ARCHIVE FOLDER: one unpacking run from the command line, the same run the
 // window makes, with the same files and the same log.
 
+#include "cli/StopSignals.h"
 #include "cli/TConsoleUnpacker.h"
 #include "runtime/TError.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,29 +31,6 @@ constexpr const char* kUsage =
     "Exit status: 0 unpacked, 1 the archive was refused, 2 any other error,\n"
     "130 stopped. The first SIGINT or SIGTERM stops the run after the entry in\n"
     "progress; a second one ends the program at once.\n";
-
-TConsoleUnpacker* GUnpacker = nullptr;
-volatile std::sig_atomic_t GStopAsked = 0;
-
-extern "C" void OnStopSignal(int Signal) {
-    if (GStopAsked) {
-        // Delivered once this handler returns, with the default action: the end of the process.
-        std::signal(Signal, SIG_DFL);
-        std::raise(Signal);
-        return;
-    }
-    GStopAsked = 1;
-    GUnpacker->RequestStop();
-}
-
-void CatchStopSignals() {
-    struct sigaction Action {};
-    Action.sa_handler = OnStopSignal;
-    Action.sa_flags = SA_RESTART;
-    sigemptyset(&Action.sa_mask);
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
-}
 
 int FailUsage(const std::string& Msg) {
     std::fprintf(stderr, "quorvin-unpack: %s\n%s", Msg.c_str(), kUsage);
@@ -88,8 +65,8 @@ int main(int argc, char** argv) {
 
     quorvin::TProgressLine Progress(stderr, isatty(STDERR_FILENO) == 1);
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, isatty(STDOUT_FILENO) == 1);
-    GUnpacker = &Unpacker;
-    CatchStopSignals();
+    quorvin::SetStopTarget(&Unpacker);
+    quorvin::CatchStopSignals();
 
     try {
         const auto Outcome = Unpacker.Run(Paths[0], Paths[1]);
