@@ -1,5 +1,6 @@
 #include "runtime/TEntryBuffer.h"
 
+#include "runtime/Sys.h"
 #include "runtime/TError.h"
 
 #include <new>
@@ -7,11 +8,11 @@
 namespace quorvin {
 
 std::span<std::byte> TEntryBuffer::Get() {
-    if (!FData) {
+    if (!FData && sys::CanAllocate()) {
         FData.reset(new (std::nothrow) std::byte[kCapacity]);
-        if (!FData) {
-            ThrowOutOfMemory();
-        }
+    }
+    if (!FData) {
+        ThrowOutOfMemory();
     }
     return {FData.get(), kCapacity};
 }
