@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
+    valgrind clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,372 @@
+// Fuzzing of a whole unpacking run. Every input is written out as an archive, unpacked by the real
+// run into a fresh folder, and what the run did is held against an outcome worked out here from
+// the input bytes alone: which host calls it makes and when, which files it leaves, what they
+// hold, what the log says, and that it gives back every descriptor it opened.
+//
+// The outcome is worked out by code of its own on purpose: it takes nothing from the archive
+// library but the host interface, so that a fault shared by both sides cannot hide.
+//
+// Byte 3 of the header is not read by a run. The fuzzer uses it to choose how the system answers
+// the run's file-to-file copies (see TCopyMode below), so that both ways of copying entry data
+// get fuzzed.
+
+#include "archive/TPakUnpacker.h"
+#include "runtime/ProgressRange.h"
+#include "tests/support/TestFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quorvin::fuzz {
+
+namespace {
+
+// Inputs that would make more files than this are skipped: with -max_len=4096 a table holds 320
+// records at most, so this only guards against huge inputs given by hand.
+constexpr std::size_t kMaxLiveEntries = 2000;
+
+constexpr std::int64_t kHeaderSize = 256;
+constexpr std::int64_t kEntrySize = 12;
+constexpr const char* kArchiveName = "archive.pak";
+constexpr const char* kOutName = "out";
+constexpr const char* kLogFileName = "Extract.log";
+
+// How the system answers a copy from file to file during one input.
+struct TCopyMode {
+    bool FRefuse = false; // every copy is refused as one between two file systems
+    bool FShort = false;  // every copy moves a few bytes at most, as the system may
+};
+
+TCopyMode GCopyMode;
+
+[[noreturn]] void Fail(const std::string& What) {
+    std::fprintf(stderr, "\nquorvin-fuzz: check failed: %s\n", What.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Check(bool Condition, const char* What) {
+    if (!Condition) {
+        Fail(What);
+    }
+}
+
+std::string QuoteText(std::string_view Text) {
+    std::string Quoted = "\"";
+    for (const char Letter : Text) {
+        const auto Code = static_cast<unsigned char>(Letter);
+        if (Code >= 0x20 && Code < 0x7F && Letter != '"' && Letter != '\\') {
+            Quoted += Letter;
+        } else {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\x%02X", Code);
+            Quoted += Escape;
+        }
+    }
+    return Quoted + "\"";
+}
+
+void CheckEqual(const std::string& Actual, const std::string& Expected, const std::string& What) {
+    if (Actual != Expected) {
+        Fail(What + ": got " + QuoteText(Actual) + ", expected " + QuoteText(Expected));
+    }
+}
+
+// ---- The expected outcome, from the input bytes alone ----
+
+struct TExpectedEntry {
+    std::int32_t FIndex = 0;
+    std::string FName;
+    std::string FData;
+};
+
+struct TExpectedRun {
+    bool FAccepted = false;  // the signature is one of the three
+    std::int32_t FCount = 0; // the header's count, when accepted
+    std::vector<TExpectedEntry> FEntries;
+    std::string FLog; // the whole text of Extract.log
+};
+
+// Four bytes from At on as a little-endian signed number; bytes past the end count as zero.
+std::int32_t ReadNumberAt(std::string_view Bytes, std::size_t At) {
+    std::uint32_t Value = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (At + k < Bytes.size()) {
+            Value |= std::uint32_t{static_cast<unsigned char>(Bytes[At + k])} << (8 * k);
+        }
+    }
+    return static_cast<std::int32_t>(Value);
+}
+
+std::string FormatHex(std::uint32_t Value, int MinDigits) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%0*X", MinDigits, static_cast<unsigned>(Value));
+    return Text;
+}
+
+std::string MakeEntryName(std::int32_t Index, std::int32_t Count, std::int32_t Code) {
+    const int Digits = static_cast<int>(std::to_string(Count).size());
+    char Number[16];
+    std::snprintf(Number, sizeof Number, "%0*d", Digits, static_cast<int>(Index));
+    std::string Name = Number;
+    if (Code == 0x20) {
+        return Name + ".wav";
+    }
+    if (Code == 0x21) {
+        return Name + ".mp3";
+    }
+    return Name + "." + FormatHex(static_cast<std::uint32_t>(Code), 2);
+}
+
+std::string CutEntryData(std::string_view Input, std::int32_t Offset, std::int32_t Size) {
+    const auto End = static_cast<std::int64_t>(Input.size());
+    if (Offset < 0 || Size < 0 || Offset >= End) {
+        return {};
+    }
+    const std::int64_t Length = std::min<std::int64_t>(Size, End - Offset);
+    return std::string(
+        Input.substr(static_cast<std::size_t>(Offset), static_cast<std::size_t>(Length)));
+}
+
+TExpectedRun PredictRun(std::string_view Input) {
+    TExpectedRun Run;
+    const std::string_view Signature = Input.substr(0, 3);
+    Run.FAccepted =
+        Input.size() >= 3 && (Signature == "SND" || Signature == "TEX" || Signature == "MDL");
+    if (!Run.FAccepted) {
+        return Run;
+    }
+    Run.FCount = ReadNumberAt(Input, 4);
+    if (Run.FCount < 0) {
+        return Run;
+    }
+    Run.FLog = "=== Start ===\r\n";
+    const auto End = static_cast<std::int64_t>(Input.size());
+    for (std::int64_t i = 0; i < Run.FCount; ++i) {
+        const std::int64_t At = kHeaderSize + kEntrySize * i;
+        if (At + kEntrySize > End) {
+            break;
+        }
+        const std::int32_t Code = ReadNumberAt(Input, static_cast<std::size_t>(At));
+        const std::int32_t Offset = ReadNumberAt(Input, static_cast<std::size_t>(At + 4));
+        const std::int32_t Size = ReadNumberAt(Input, static_cast<std::size_t>(At + 8));
+        if (Code == 0 || Offset == 0 || Size == 0) {
+            continue;
+        }
+        const auto Index = static_cast<std::int32_t>(i);
+        TExpectedEntry Entry{Index, MakeEntryName(Index, Run.FCount, Code),
+                             CutEntryData(Input, Offset, Size)};
+        Run.FLog += Entry.FName + " [" + FormatHex(static_cast<std::uint32_t>(At), 8) +
+                    "]: " + FormatHex(static_cast<std::uint32_t>(Offset), 8) + ", " +
+                    FormatHex(static_cast<std::uint32_t>(Size), 8) + "\r\n";
+        Run.FEntries.push_back(std::move(Entry));
+    }
+    Run.FLog += "=== Finish ===\r\n";
+    return Run;
+}
+
+// ---- The host, checking every call as it comes ----
+
+struct TObservedCalls {
+    int FErrors = 0;
+    int FResets = 0;
+    std::size_t FShown = 0;
+    std::optional<std::string> FRefusal; // the text of the host's own refusal of a range
+};
+
+class TCheckingHost final : public TPakUnpacker {
+public:
+    TCheckingHost(const TExpectedRun& Expected, std::string Dir, TObservedCalls& Calls)
+        : FExpected(Expected), FDir(std::move(Dir)), FCalls(Calls) {
+        FStopped = false;
+    }
+
+protected:
+    void ShowError(const std::string&) override {
+        Check(FCalls.FResets == 0 && FCalls.FShown == 0, "ShowError called during a run");
+        ++FCalls.FErrors;
+    }
+
+    void ResetProgress(std::int32_t Max) override {
+        ++FCalls.FResets;
+        Check(FExpected.FAccepted, "ResetProgress called for a refused archive");
+        Check(FCalls.FResets == 1, "ResetProgress called more than once");
+        Check(FCalls.FShown == 0, "ResetProgress called after ShowProgress");
+        if (Max != FExpected.FCount) {
+            Fail("ResetProgress(" + std::to_string(Max) + "), but the header's count is " +
+                 std::to_string(FExpected.FCount));
+        }
+        try {
+            CheckProgressRange(0, Max);
+        } catch (const std::exception& Error) {
+            FCalls.FRefusal = Error.what();
+            throw;
+        }
+    }
+
+    void ShowProgress(std::int32_t Index, const std::string& Path) override {
+        Check(FCalls.FResets == 1, "ShowProgress called before ResetProgress");
+        Check(FCalls.FErrors == 0, "ShowProgress called after ShowError");
+        Check(FLastIndex < Index, "ShowProgress indices do not strictly increase");
+        Check(Index < FExpected.FCount, "ShowProgress index not below the count");
+        if (FCalls.FShown >= FExpected.FEntries.size()) {
+            Fail("ShowProgress(" + std::to_string(Index) + ") for an entry that is not live");
+        }
+        const TExpectedEntry& Entry = FExpected.FEntries[FCalls.FShown];
+        if (Index != Entry.FIndex) {
+            Fail("ShowProgress(" + std::to_string(Index) + "), but the next live entry is " +
+                 std::to_string(Entry.FIndex));
+        }
+        CheckEqual(Path, FDir + "/" + Entry.FName, "ShowProgress path");
+        struct stat Info {};
+        if (stat(Path.c_str(), &Info) == 0 || errno != ENOENT) {
+            Fail("the file of ShowProgress exists already: " + Path);
+        }
+        FLastIndex = Index;
+        ++FCalls.FShown;
+    }
+
+private:
+    const TExpectedRun& FExpected;
+    std::string FDir;
+    TObservedCalls& FCalls;
+    std::int64_t FLastIndex = -1;
+};
+
+// ---- One input ----
+
+void CheckFolderHolds(const std::string& Dir, std::vector<std::string> Names) {
+    std::sort(Names.begin(), Names.end());
+    const std::vector<std::string> Found = test::ListDir(Dir);
+    if (Found != Names) {
+        std::string Text = "the folder " + Dir + " holds";
+        for (const auto& Name : Found) {
+            Text += " " + QuoteText(Name);
+        }
+        Text += "; expected";
+        for (const auto& Name : Names) {
+            Text += " " + QuoteText(Name);
+        }
+        Fail(Text);
+    }
+}
+
+void CheckRegularFile(const std::string& Path) {
+    struct stat Info {};
+    if (lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        Fail("not a regular file: " + Path);
+    }
+}
+
+void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
+    const int OpenBefore = test::CountOpenFiles();
+    {
+        const test::TTempDir Temp;
+        const std::string PakPath = Temp / kArchiveName;
+        const std::string OutDir = Temp / kOutName;
+        test::WriteFile(PakPath, std::string(Input));
+
+        TObservedCalls Calls;
+        std::optional<std::string> Thrown;
+        {
+            TCheckingHost Host(Expected, OutDir, Calls);
+            try {
+                Host.Unpack(PakPath, OutDir);
+            } catch (const std::exception& Error) {
+                Thrown = Error.what();
+            }
+        }
+        if (test::CountOpenFiles() != OpenBefore) {
+            Fail("the run left " + std::to_string(test::CountOpenFiles() - OpenBefore) +
+                 " descriptors open");
+        }
+
+        if (!Expected.FAccepted) {
+            if (Thrown) {
+                Fail("a refused archive ended in an exception: " + *Thrown);
+            }
+            Check(Calls.FErrors == 1, "a refused archive did not call ShowError once");
+            Check(Calls.FResets == 0 && Calls.FShown == 0, "a refused archive made progress");
+            CheckFolderHolds(Temp.Path(), {kArchiveName});
+        } else if (Expected.FCount < 0) {
+            Check(Calls.FResets == 1, "a negative count did not reach ResetProgress");
+            Check(Calls.FRefusal.has_value(), "the host did not refuse a negative count");
+            if (Thrown != Calls.FRefusal) {
+                Fail("a negative count ended in " +
+                     (Thrown ? "the exception " + QuoteText(*Thrown) : "no exception") +
+                     " instead of the host's refusal");
+            }
+            Check(Calls.FErrors == 0 && Calls.FShown == 0, "a negative count made progress");
+            CheckFolderHolds(Temp.Path(), {kArchiveName});
+        } else {
+            if (Thrown) {
+                Fail("the run ended in an exception: " + *Thrown);
+            }
+            Check(Calls.FErrors == 0, "an accepted archive called ShowError");
+            Check(Calls.FResets == 1, "an accepted archive did not call ResetProgress once");
+            if (Calls.FShown != Expected.FEntries.size()) {
+                Fail("ShowProgress called " + std::to_string(Calls.FShown) + " times for " +
+                     std::to_string(Expected.FEntries.size()) + " live entries");
+            }
+            CheckFolderHolds(Temp.Path(), {kArchiveName, kOutName});
+            std::vector<std::string> Names = {kLogFileName};
+            for (const auto& Entry : Expected.FEntries) {
+                Names.push_back(Entry.FName);
+            }
+            CheckFolderHolds(OutDir, Names);
+            for (const auto& Entry : Expected.FEntries) {
+                const std::string Path = OutDir + "/" + Entry.FName;
+                CheckRegularFile(Path);
+                CheckEqual(test::ReadFile(Path), Entry.FData, "the bytes of " + Entry.FName);
+            }
+            CheckRegularFile(OutDir + "/" + kLogFileName);
+            CheckEqual(test::ReadFile(OutDir + "/" + kLogFileName), Expected.FLog, "the log");
+        }
+        CheckEqual(test::ReadFile(PakPath), std::string(Input), "the archive after the run");
+    }
+}
+
+} // namespace
+
+} // namespace quorvin::fuzz
+
+// The run's only file-to-file copy goes through here instead of the C library, so that the input
+// can choose how the system answers it.
+extern "C" ssize_t copy_file_range(int InFd, off64_t* InOffset, int OutFd, off64_t* OutOffset,
+                                   std::size_t Count, unsigned int Flags) noexcept {
+    const quorvin::fuzz::TCopyMode Mode = quorvin::fuzz::GCopyMode;
+    if (Mode.FRefuse) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (Mode.FShort) {
+        Count = std::min<std::size_t>(Count, 7);
+    }
+    return syscall(SYS_copy_file_range, InFd, InOffset, OutFd, OutOffset, Count, Flags);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    using namespace quorvin::fuzz;
+    const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
+    const TExpectedRun Expected = PredictRun(Input);
+    if (Expected.FEntries.size() > kMaxLiveEntries) {
+        return -1;
+    }
+    const auto Choice = Size > 3 ? static_cast<unsigned>(Data[3]) : 0U;
+    GCopyMode = {(Choice & 1) != 0, (Choice & 2) != 0};
+    RunAndCheck(Input, Expected);
+    GCopyMode = {};
+    return 0;
+}
