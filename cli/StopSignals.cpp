@@ -2,8 +2,6 @@
 
 #include "cli/TConsoleUnpacker.h"
 
-#include <csignal>
-
 namespace quorvin {
 
 namespace {
@@ -13,27 +11,16 @@ std::atomic<TConsoleUnpacker*> GTarget = nullptr;
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<TConsoleUnpacker*>::is_always_lock_free);
 
-extern "C" void OnStopSignal(int Signal) {
+} // namespace
+
+bool TakeStopSignal() noexcept {
     if (GSignalled.exchange(true)) {
-        // Delivered once this handler returns, with the default action: the end of the process.
-        std::signal(Signal, SIG_DFL);
-        std::raise(Signal);
-        return;
+        return false;
     }
     if (TConsoleUnpacker* Target = GTarget.load()) {
         Target->RequestStop();
     }
-}
-
-} // namespace
-
-void CatchStopSignals() {
-    struct sigaction Action {};
-    Action.sa_handler = OnStopSignal;
-    Action.sa_flags = SA_RESTART;
-    sigemptyset(&Action.sa_mask);
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
+    return true;
 }
 
 void SetStopTarget(TConsoleUnpacker* Unpacker) {

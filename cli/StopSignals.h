@@ -1,8 +1,9 @@
 #pragma once
 
-// Ctrl+C for console programs: the first SIGINT or SIGTERM asks the run in progress (if any) to
-// stop after the entry it is on, as the window's stop button does; a second one ends the process
-// at once.
+// Ctrl+C for console programs: the first stop signal asks the run in progress (if any) to stop
+// after the entry it is on, as the window's stop button does; a second one ends the process at
+// once. The stop signals are SIGINT and SIGTERM on POSIX systems, and on Windows the console's
+// Ctrl+C, Ctrl+Break and close events.
 
 #include <atomic>
 
@@ -10,7 +11,7 @@ namespace quorvin {
 
 class TConsoleUnpacker;
 
-// Installs the handler for both signals.
+// Installs the handler of the stop signals (posix/StopSignals.cpp, win32/StopSignals.cpp).
 void CatchStopSignals();
 
 // The run a stop signal goes to; nullptr for none.
@@ -18,5 +19,10 @@ void SetStopTarget(TConsoleUnpacker* Unpacker);
 
 // Set once the first stop signal has come.
 const std::atomic<bool>& StopSignalled();
+
+// What every system's handler does with a stop signal: true for the first one, which has asked
+// the run to stop; false for any later one, after which the handler ends the process. Safe in a
+// signal handler.
+bool TakeStopSignal() noexcept;
 
 } // namespace quorvin

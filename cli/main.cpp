@@ -2,14 +2,18 @@
 // window makes, with the same files and the same log.
 
 #include "cli/StopSignals.h"
+#include "cli/TConsoleStreams.h"
 #include "cli/TConsoleUnpacker.h"
 #include "runtime/TError.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include "runtime/win32/WideText.h"
+#endif
 
 namespace {
 
@@ -29,21 +33,25 @@ constexpr const char* kUsage =
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 unpacked, 1 the archive was refused, 2 any other error,\n"
+#ifdef _WIN32
+    "130 stopped. The first Ctrl+C or Ctrl+Break stops the run after the entry\n"
+    "in progress; a second one ends the program at once.\n";
+#else
     "130 stopped. The first SIGINT or SIGTERM stops the run after the entry in\n"
     "progress; a second one ends the program at once.\n";
+#endif
 
 int FailUsage(const std::string& Msg) {
     std::fprintf(stderr, "quorvin-unpack: %s\n%s", Msg.c_str(), kUsage);
     return kFailed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The program, given its arguments (the program's name left out) in UTF-8.
+int Main(const std::vector<std::string>& Args) {
+    const quorvin::TConsoleStreams Console;
     std::vector<std::string> Paths;
     bool OptionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string Arg = argv[i];
+    for (const std::string& Arg : Args) {
         if (OptionsEnd || Arg.size() < 2 || Arg[0] != '-') {
             Paths.push_back(Arg);
         } else if (Arg == "--") {
@@ -63,8 +71,8 @@ int main(int argc, char** argv) {
                                           : "too many arguments");
     }
 
-    quorvin::TProgressLine Progress(stderr, isatty(STDERR_FILENO) == 1);
-    TConsoleUnpacker Unpacker(stdout, stderr, Progress, isatty(STDOUT_FILENO) == 1);
+    quorvin::TProgressLine Progress(stderr, Console.ErrShowsProgress());
+    TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
     quorvin::SetStopTarget(&Unpacker);
     quorvin::CatchStopSignals();
 
@@ -88,3 +96,20 @@ int main(int argc, char** argv) {
     }
     return kFailed;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The arguments as the system has them, in UTF-16, whatever the code page of the console.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> Args;
+    for (int i = 1; i < argc; ++i) {
+        Args.push_back(quorvin::win32::Utf8FromWide(argv[i]));
+    }
+    return Main(Args);
+}
+#else
+int main(int argc, char** argv) {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

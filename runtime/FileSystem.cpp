@@ -5,6 +5,58 @@
 
 namespace quorvin {
 
+namespace {
+
+#ifdef _WIN32
+bool IsDelim(char Letter) {
+    return Letter == PathDelim || Letter == '/';
+}
+
+// The part of Dir that names no folder to make: a drive ("C:", "C:\"), the server and share of a
+// network name (\\server\share\), or a leading separator.
+std::string::size_type RootLength(const std::string& Dir) {
+    std::string::size_type End = 0;
+    const auto SkipName = [&] {
+        while (End < Dir.size() && !IsDelim(Dir[End])) {
+            ++End;
+        }
+    };
+    const auto SkipDelim = [&] {
+        if (End < Dir.size() && IsDelim(Dir[End])) {
+            ++End;
+        }
+    };
+    if (Dir.size() >= 2 && Dir[1] == ':') {
+        End = 2;
+    } else if (Dir.size() >= 2 && IsDelim(Dir[0]) && IsDelim(Dir[1])) {
+        End = 2;
+        SkipName();
+        SkipDelim();
+        SkipName();
+    }
+    SkipDelim();
+    return End;
+}
+#else
+bool IsDelim(char Letter) {
+    return Letter == PathDelim;
+}
+
+std::string::size_type RootLength(const std::string& Dir) {
+    return IsDelim(Dir[0]) ? 1 : 0;
+}
+#endif
+
+// The first separator at or after From.
+std::string::size_type NextDelim(const std::string& Dir, std::string::size_type From) {
+    while (From < Dir.size() && !IsDelim(Dir[From])) {
+        ++From;
+    }
+    return From < Dir.size() ? From : std::string::npos;
+}
+
+} // namespace
+
 bool FileExists(const std::string& Name) {
     struct stat Info {};
     return !Name.empty() && sys::Stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
@@ -16,11 +68,16 @@ void ForceDirectories(const std::string& Dir) {
     }
     // Every prefix that ends before a separator is a parent; the ones that exist already are
     // refused by the system, which is fine.
-    for (std::string::size_type End = Dir.find(PathDelim, 1); End != std::string::npos;
-         End = Dir.find(PathDelim, End + 1)) {
-        sys::MakeDir(Dir.substr(0, End).c_str());
+    const std::string::size_type Root = RootLength(Dir);
+    for (std::string::size_type End = NextDelim(Dir, Root); End != std::string::npos;
+         End = NextDelim(Dir, End + 1)) {
+        if (End > Root) {
+            sys::MakeDir(Dir.substr(0, End).c_str());
+        }
     }
-    sys::MakeDir(Dir.c_str());
+    if (Dir.size() > Root) {
+        sys::MakeDir(Dir.c_str());
+    }
 }
 
 } // namespace quorvin

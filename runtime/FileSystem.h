@@ -7,15 +7,21 @@
 namespace quorvin {
 
 // Joins a folder and a name. The separator is always added, also after a folder text that
-// already ends in one.
+// already ends in one. On Windows it is the backslash; there '/' separates folders in a given
+// name as well.
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
 inline constexpr char PathDelim = '/';
+#endif
 
 // True when Name names something that exists and is not a folder. An empty name is no file.
 bool FileExists(const std::string& Name);
 
 // Makes Dir and every missing parent. An existing folder is fine, and a folder that cannot be
 // made is not reported here: it shows up when something is written into it. An empty name is
-// refused with "Unable to create directory".
+// refused with "Unable to create directory". The root of a name ("/", and on Windows a drive
+// such as "C:" or a share such as \\server\share) is never made.
 void ForceDirectories(const std::string& Dir);
 
 } // namespace quorvin

@@ -3,9 +3,13 @@
 // Every system call the run-time layer makes goes through here: interrupted calls are retried,
 // and this is the one place to look at, or to make fail, what the layer asks of the system.
 // The functions keep the system's own convention: -1 with errno set on failure.
+//
+// Each system has its side: posix/Sys.cpp, and win32/Sys.cpp, where paths are UTF-8, descriptors
+// are the C run-time's over the system's handles, and system errors are mapped to errno values.
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -13,12 +17,26 @@
 
 namespace quorvin::sys {
 
+// The open flag that keeps an open from waiting, for a named pipe in a file's place, say. Windows
+// needs none: an open there never waits for a pipe's other end.
+#ifdef _WIN32
+inline constexpr int kNoWait = 0;
+#else
+inline constexpr int kNoWait = O_NONBLOCK;
+#endif
+
+// On Windows a file opened to read or to write is shared with no one while it is open (another
+// open of it fails with EWOULDBLOCK), and one opened to append (O_APPEND) with readers and other
+// appenders only. A folder opens to read, as on POSIX systems.
 int Open(const char* Path, int Flags, mode_t Mode = 0);
 int Close(int Fd);
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset);
 ssize_t Write(int Fd, const void* Buffer, std::size_t Count);
+// Always refused on Windows (ENOSYS): the bytes go through the caller's buffer there.
 ssize_t CopyFileRange(int FdIn, off_t* OffsetIn, int FdOut, std::size_t Count);
-int Lock(int Fd); // an exclusive advisory lock, refused at once when another holds one
+// An exclusive advisory lock, refused at once (EWOULDBLOCK) when another holds one. On Windows a
+// file is opened for no one else to share, so there is nothing left to lock: it always succeeds.
+int Lock(int Fd);
 int Truncate(int Fd);
 int Stat(const char* Path, struct stat* Info);
 int FStat(int Fd, struct stat* Info);

@@ -19,9 +19,12 @@ std::string IoErrorText(int Errno) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case EWOULDBLOCK:
         return "File access denied";
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return "Disk full";
     case ENOENT:
     case ENOTDIR:
@@ -33,8 +36,19 @@ std::string IoErrorText(int Errno) {
 
 std::string SystemReason(int Errno) {
     char Buffer[256];
+#ifdef _WIN32
+    if (strerror_s(Buffer, sizeof Buffer, Errno) != 0) {
+        return "Unknown error " + std::to_string(Errno);
+    }
+    return Buffer;
+#else
     // The GNU strerror_r returns its text, which may or may not live in the buffer.
     return strerror_r(Errno, Buffer, sizeof Buffer);
+#endif
+}
+
+std::string FileOpenReason(int Errno) {
+    return Errno == EWOULDBLOCK ? "The file is in use by another program" : SystemReason(Errno);
 }
 
 void ThrowOutOfMemory() {

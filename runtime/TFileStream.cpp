@@ -31,21 +31,19 @@ bool IsCopyRangeRefusal(int Errno) {
 TFileStream::TFileStream(std::string Path) : FPath(std::move(Path)) {
     // Non-blocking, so that a named pipe in the archive's place is refused instead of waiting
     // for a writer.
-    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | O_NONBLOCK));
+    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoWait));
     if (!FHandle) {
-        ThrowOpenError(FPath, SystemReason(errno));
+        ThrowOpenError(FPath, FileOpenReason(errno));
     }
     struct stat Info {};
     if (sys::FStat(FHandle.Get(), &Info) != 0) {
-        ThrowOpenError(FPath, SystemReason(errno));
+        ThrowOpenError(FPath, FileOpenReason(errno));
     }
     if (!S_ISREG(Info.st_mode)) {
         ThrowOpenError(FPath, "It is not a regular file");
     }
     if (sys::Lock(FHandle.Get()) != 0) {
-        const int Error = errno;
-        ThrowOpenError(FPath, Error == EWOULDBLOCK ? "The file is in use by another program"
-                                                   : SystemReason(Error));
+        ThrowOpenError(FPath, FileOpenReason(errno));
     }
     FSize = Info.st_size;
     FCache = std::make_unique_for_overwrite<std::byte[]>(kReadAhead);

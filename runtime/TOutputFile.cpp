@@ -20,25 +20,24 @@ TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
     // A new file is simply made. An existing one is emptied only once it is ours: opening it with
     // O_TRUNC would empty a file that another program (or this run's archive) holds locked.
     // Emptying only what is there matters for speed as well: on ext4, truncating a file makes
-    // its next close write it out at once.
+    // its next close write it out at once. On Windows the open itself is refused while another
+    // program has the file open, and the lock that follows has nothing left to do.
     FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (FHandle) {
         return;
     }
     if (errno != EEXIST) {
-        ThrowCreateError(FPath, SystemReason(errno));
+        ThrowCreateError(FPath, FileOpenReason(errno));
     }
     FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT, 0666));
     if (!FHandle) {
-        ThrowCreateError(FPath, SystemReason(errno));
+        ThrowCreateError(FPath, FileOpenReason(errno));
     }
     if (sys::Lock(FHandle.Get()) != 0) {
-        const int Error = errno;
-        ThrowCreateError(FPath, Error == EWOULDBLOCK ? "The file is in use by another program"
-                                                     : SystemReason(Error));
+        ThrowCreateError(FPath, FileOpenReason(errno));
     }
     if (sys::Truncate(FHandle.Get()) != 0) {
-        ThrowCreateError(FPath, SystemReason(errno));
+        ThrowCreateError(FPath, FileOpenReason(errno));
     }
 }
 

@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
+    qt6-base-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
+    imagemagick googletest
     valgrind clang libclang-rt-14-dev
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 )
 
 missing=()

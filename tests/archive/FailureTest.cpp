@@ -1,6 +1,7 @@
 // Errors that end a run: each leaves what was written in place, closes everything it opened, and
 // writes no finish line.
 
+#include "runtime/FileSystem.h"
 #include "runtime/TFileStream.h"
 #include "tests/archive/RunFixture.h"
 #include "tests/support/TMemoryStream.h"
@@ -45,7 +46,7 @@ TEST_F(TFailingRun, AnOutputFileThatCannotBeMadeEndsTheRunAndKeepsWhatWasWritten
     fs::create_directories(OutDir + "/1.mp3"); // a folder where the second file must go
     const int OpenBefore = CountOpenFiles();
 
-    EXPECT_EQ(Run(), "Cannot create file \"" + OutDir + "/1.mp3\". Is a directory");
+    EXPECT_EQ(Run(), "Cannot create file \"" + OutDir + PathDelim + "1.mp3\". Is a directory");
 
     EXPECT_EQ(CountOpenFiles(), OpenBefore);
     EXPECT_EQ(Out("0.wav"), "first");
@@ -65,7 +66,7 @@ TEST_F(TFailingRun, AnArchiveHeldByAnotherRunIsRefused) {
 TEST_F(TFailingRun, TheArchiveItselfIsNeverOverwritten) {
     // An archive that sits in the output folder under the name of its own first entry.
     fs::create_directory(OutDir);
-    const std::string Archive = OutDir + "/0.wav";
+    const std::string Archive = OutDir + PathDelim + "0.wav";
     const std::string Bytes = TPakBuilder("SND").Entry(0x20, "payload").Build();
     WriteFile(Archive, Bytes);
     TTestHost Fresh;

@@ -2,6 +2,7 @@
 // with the error the user must read, everything it opened is closed, the files written before
 // stay whole, and the log gets no finish line.
 
+#include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TFileStream.h"
 #include "tests/archive/RunFixture.h"
@@ -28,8 +29,9 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
     WriteArchive(TPakBuilder("SND").Entry(0x20, "first").Entry(0x21, "second").Entry(0x20, "3"));
     const std::string Line0 = "0.wav [00000100]: 00000124, 00000005";
     const std::string Line1 = "1.mp3 [0000010C]: 00000129, 00000006";
-    const std::string Second = OutDir + "/1.mp3";
-    const TFault ThroughBuffer = {TCall::CopyFileRange, EXDEV, "/out/"};
+    const std::string Sep(1, PathDelim);
+    const std::string Second = OutDir + Sep + "1.mp3";
+    const TFault ThroughBuffer = {TCall::CopyFileRange, EXDEV, Sep + "out" + Sep};
     const struct {
         const char* Name;
         std::vector<TFault> Faults;
@@ -38,22 +40,25 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
         std::string Log;                     // "" for no log at all
     } Cases[] = {
         {"output create",
-         {{TCall::Open, EACCES, "/1.mp3"}},
+         {{TCall::Open, EACCES, Sep + "1.mp3"}},
          "Cannot create file \"" + Second + "\". Permission denied",
          {"0.wav"},
          LogLines({"=== Start ===", Line0})},
+#ifndef _WIN32
+        // Windows copies no file to a file: its writes are all the buffer's, just below.
         {"output write",
-         {{TCall::CopyFileRange, ENOSPC, "/1.mp3"}},
+         {{TCall::CopyFileRange, ENOSPC, Sep + "1.mp3"}},
          "Cannot write file \"" + Second + "\". Disk full",
          {"0.wav"},
          LogLines({"=== Start ===", Line0})},
+#endif
         {"output write through the buffer",
-         {ThroughBuffer, {TCall::Write, ENOSPC, "/1.mp3"}},
+         {ThroughBuffer, {TCall::Write, ENOSPC, Sep + "1.mp3"}},
          "Cannot write file \"" + Second + "\". Disk full",
          {"0.wav"},
          LogLines({"=== Start ===", Line0})},
         {"output close",
-         {{TCall::Close, EIO, "/1.mp3"}},
+         {{TCall::Close, EIO, Sep + "1.mp3"}},
          "Cannot write file \"" + Second + "\". I/O error 5",
          {"0.wav"},
          LogLines({"=== Start ===", Line0})},
@@ -77,7 +82,7 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
          "File access denied",
          {"0.wav", "1.mp3"},
          LogLines({"=== Start ===", Line0, Line1})},
-        {"folder creation", {{TCall::MakeDir, EACCES, "/out"}}, "Invalid filename", {}, ""},
+        {"folder creation", {{TCall::MakeDir, EACCES, Sep + "out"}}, "Invalid filename", {}, ""},
         {"archive read",
          {{TCall::PRead, EIO, "archive.pak"}},
          "Cannot read file \"" + PakPath + "\". I/O error 5",

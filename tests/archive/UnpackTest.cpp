@@ -1,3 +1,4 @@
+#include "runtime/FileSystem.h"
 #include "tests/archive/RunFixture.h"
 
 #include <filesystem>
@@ -54,9 +55,10 @@ TEST_F(TUnpackRun, CopiesEveryLiveEntryIntoItsNumberedFileAndLogsIt) {
 
     EXPECT_EQ(Host.Resets, std::vector{12});
     const std::vector<std::pair<std::int32_t, std::string>> Shown = {
-        {0, OutDir + "/00.wav"}, {2, OutDir + "/02.mp3"}, {6, OutDir + "/06.05"},
-        {7, OutDir + "/07.mp3"}, {8, OutDir + "/08.1A2"}, {9, OutDir + "/09.FFFFFFFF"},
-        {10, OutDir + "/10.10"},
+        {0, OutDir + PathDelim + "00.wav"}, {2, OutDir + PathDelim + "02.mp3"},
+        {6, OutDir + PathDelim + "06.05"},  {7, OutDir + PathDelim + "07.mp3"},
+        {8, OutDir + PathDelim + "08.1A2"}, {9, OutDir + PathDelim + "09.FFFFFFFF"},
+        {10, OutDir + PathDelim + "10.10"},
     };
     EXPECT_EQ(Host.Progress, Shown);
     EXPECT_TRUE(Host.Errors.empty());
@@ -110,7 +112,7 @@ TEST_F(TUnpackRun, AddsToAnExistingLogAndReplacesExistingFiles) {
 TEST_F(TUnpackRun, AlwaysAddsTheSeparatorToTheFolderText) {
     WriteArchive(TPakBuilder("SND").Entry(0x21, "abc"));
     ASSERT_EQ(Run(OutDir + "/"), "");
-    EXPECT_EQ(Host.Progress.at(0).second, OutDir + "//0.mp3");
+    EXPECT_EQ(Host.Progress.at(0).second, OutDir + "/" + PathDelim + "0.mp3");
     EXPECT_EQ(Out("0.mp3"), "abc");
     EXPECT_EQ(Log(), LogLines({"=== Start ===", "0.mp3 [00000100]: 0000010C, 00000003",
                                "=== Finish ==="}));

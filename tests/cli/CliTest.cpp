@@ -1,85 +1,19 @@
 // quorvin-unpack as its users run it: a child process with its own standard streams.
 
 #include "archive/ExtractLog.h"
+#include "runtime/FileSystem.h"
+#include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
 
-#include <csignal>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace quorvin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TResult {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-// Runs quorvin-unpack with Args. OnFirstLine, when given, is called once the first line of
-// standard output has arrived, with the child's process id.
-TResult RunCli(const std::vector<std::string>& Args, void (*OnFirstLine)(pid_t) = nullptr) {
-    int OutPipe[2], ErrPipe[2];
-    if (pipe2(OutPipe, O_CLOEXEC) != 0 || pipe2(ErrPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], STDERR_FILENO);
-    std::vector<char*> Argv{const_cast<char*>(QUORVIN_UNPACK)};
-    for (const auto& Arg : Args) {
-        Argv.push_back(const_cast<char*>(Arg.c_str()));
-    }
-    Argv.push_back(nullptr);
-    pid_t Pid = 0;
-    const int Spawned = posix_spawn(&Pid, QUORVIN_UNPACK, &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    close(OutPipe[1]);
-    close(ErrPipe[1]);
-    if (Spawned != 0) {
-        throw std::runtime_error("spawn failed");
-    }
-
-    TResult Result;
-    pollfd Fds[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
-    std::string* Sinks[2] = {&Result.Out, &Result.Err};
-    int Open = 2;
-    while (Open > 0) {
-        poll(Fds, 2, -1);
-        for (int i = 0; i < 2; ++i) {
-            if (Fds[i].fd < 0 || Fds[i].revents == 0) {
-                continue;
-            }
-            char Chunk[4096];
-            const ssize_t Got = read(Fds[i].fd, Chunk, sizeof Chunk);
-            if (Got <= 0) {
-                close(Fds[i].fd);
-                Fds[i].fd = -1;
-                --Open;
-                continue;
-            }
-            Sinks[i]->append(Chunk, static_cast<std::size_t>(Got));
-            if (i == 0 && OnFirstLine != nullptr && Result.Out.find('\n') != std::string::npos) {
-                OnFirstLine(Pid);
-                OnFirstLine = nullptr;
-            }
-        }
-    }
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-    return Result;
-}
 
 class TCli : public ::testing::Test {
 protected:
@@ -92,7 +26,7 @@ TEST_F(TCli, UnpacksAndListsEveryFile) {
     WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "wave").Empty().Entry(0x21, "mp3").Build());
     const TResult Result = RunCli({PakPath, OutDir});
     EXPECT_EQ(Result.Status, 0) << Result.Err;
-    EXPECT_EQ(Result.Out, OutDir + "/0.wav\n" + OutDir + "/2.mp3\n");
+    EXPECT_EQ(Result.Out, OutDir + PathDelim + "0.wav\n" + OutDir + PathDelim + "2.mp3\n");
     EXPECT_EQ(Result.Err, ""); // no progress bar when standard error is no terminal
     EXPECT_EQ(ReadFile(OutDir + "/0.wav"), "wave");
     EXPECT_EQ(ReadFile(OutDir + "/2.mp3"), "mp3");
@@ -100,6 +34,20 @@ TEST_F(TCli, UnpacksAndListsEveryFile) {
                                          "0.wav [00000100]: 00000124, 00000004\r\n"
                                          "2.mp3 [00000118]: 00000128, 00000003\r\n"
                                          "=== Finish ===\r\n");
+}
+
+// Names travel as UTF-8 (as UTF-16 through the Windows API, whatever the code page).
+TEST_F(TCli, TakesAndPrintsNamesBeyondAscii) {
+    const std::string Archive = Temp / "звук.pak";
+    const std::string Dir = Temp / "выход ♪";
+    WriteFile(Archive, TPakBuilder("SND").Entry(0x21, "mp3").Build());
+    const TResult Result = RunCli({Archive, Dir});
+    EXPECT_EQ(Result.Status, 0) << Result.Err;
+    EXPECT_EQ(Result.Out, Dir + PathDelim + "0.mp3\n");
+    EXPECT_EQ(ReadFile(Dir + PathDelim + "0.mp3"), "mp3");
+    const TResult Missing = RunCli({Archive + "x", Dir});
+    EXPECT_EQ(Missing.Status, 1);
+    EXPECT_EQ(Missing.Err, "quorvin-unpack: Файл указан неверно [" + Archive + "x]\n");
 }
 
 TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
@@ -153,7 +101,7 @@ TEST_F(TCli, AnInterruptStopsAfterTheEntryInProgress) {
     }
     WriteFile(PakPath, Builder.Build());
 
-    const TResult Result = RunCli({PakPath, OutDir}, [](pid_t Pid) { kill(Pid, SIGINT); });
+    const TResult Result = RunCli({PakPath, OutDir}, true);
 
     EXPECT_EQ(Result.Status, 130) << Result.Err;
     const auto Files = ListDir(OutDir);

@@ -13,19 +13,16 @@ namespace {
 using test::TTempDir;
 namespace fs = std::filesystem;
 
+// Links to files are followed: posix/SystemFilesTest.cpp.
 TEST(FileExists, IsTrueOnlyForSomethingThatIsNotAFolder) {
     TTempDir Dir;
     test::WriteFile(Dir / "file", "x");
     fs::create_directory(Dir / "folder");
-    fs::create_symlink(Dir / "file", Dir / "link");
-    fs::create_symlink(Dir / "missing", Dir / "dangling");
 
     EXPECT_TRUE(FileExists(Dir / "file"));
-    EXPECT_TRUE(FileExists(Dir / "link"));
     EXPECT_FALSE(FileExists(""));
     EXPECT_FALSE(FileExists(Dir / "folder"));
     EXPECT_FALSE(FileExists(Dir / "missing"));
-    EXPECT_FALSE(FileExists(Dir / "dangling"));
 }
 
 TEST(ForceDirectories, MakesEveryMissingLevel) {
@@ -57,11 +54,22 @@ TEST(IoErrorText, NamesTheCause) {
         int Errno;
         const char* Text;
     } Cases[] = {
-        {EACCES, "File access denied"}, {EPERM, "File access denied"},
-        {EROFS, "File access denied"},  {ENOSPC, "Disk full"},
-        {EDQUOT, "Disk full"},          {ENOENT, "Invalid filename"},
-        {ENOTDIR, "Invalid filename"},  {EIO, "I/O error 5"},
+        {EACCES, "File access denied"},
+        {EPERM, "File access denied"},
+        {EROFS, "File access denied"},
+        {EWOULDBLOCK, "File access denied"}, // a file another program holds
+        {ENOSPC, "Disk full"},
+#ifdef EDQUOT
+        {EDQUOT, "Disk full"},
+#endif
+        {ENOENT, "Invalid filename"},
+        {ENOTDIR, "Invalid filename"},
+        {EIO, "I/O error 5"},
+#ifdef _WIN32
+        {ENAMETOOLONG, "I/O error 38"}, // the C run-time's own number
+#else
         {ENAMETOOLONG, "I/O error 36"},
+#endif
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(IoErrorText(Case.Errno), Case.Text) << Case.Errno;

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvin {
 namespace {
@@ -67,13 +67,14 @@ TEST(TFileStream, IsRefusedWhileAnotherHoldsIt) {
                   "\". The file is in use by another program");
 }
 
+// A pipe in the archive's place: posix/ and win32/SystemFilesTest.cpp.
 TEST(TFileStream, NamesThePathAndTheReasonWhenItCannotOpen) {
     TTempDir Dir;
-    ASSERT_EQ(mkfifo((Dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(Dir / "folder");
     EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "missing"); }),
               "Cannot open file \"" + (Dir / "missing") + "\". No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "pipe"); }),
-              "Cannot open file \"" + (Dir / "pipe") + "\". It is not a regular file");
+    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "folder"); }),
+              "Cannot open file \"" + (Dir / "folder") + "\". It is not a regular file");
 }
 
 // Copies Count bytes from Offset of Source into a new file and returns that file's bytes.
@@ -131,10 +132,13 @@ TEST(TOutputFile, ReplacesAnExistingFile) {
 TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
     TTempDir Dir;
     test::WriteFile(Dir / "a.pak", "SND archive bytes");
-    TFileStream Archive(Dir / "a.pak");
-    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
-              "Cannot create file \"" + (Dir / "a.pak") +
-                  "\". The file is in use by another program");
+    {
+        TFileStream Archive(Dir / "a.pak");
+        EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
+                  "Cannot create file \"" + (Dir / "a.pak") +
+                      "\". The file is in use by another program");
+    }
+    // Read once let go of: on Windows nobody else may read it while it is held.
     EXPECT_EQ(test::ReadFile(Dir / "a.pak"), "SND archive bytes");
 }
 

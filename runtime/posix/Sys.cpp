@@ -1,52 +1,20 @@
+// The POSIX side of the system calls (Linux): each call goes to the system as it is, retried when
+// a signal interrupts it.
+
 #include "runtime/Sys.h"
 
-#include <atomic>
+#include "runtime/SysFaults.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace quorvin::sys {
 
+using faults::Faulted;
+
 namespace {
-
-// The faults armed, and the paths of the descriptors opened since, so that calls on a
-// descriptor can be matched by path. Untouched (one load of a flag a call) while none is armed.
-struct TFaultPlan {
-    std::vector<TFault> Faults;
-    std::map<int, std::string> Paths;
-};
-
-std::atomic<bool> GArmed = false;
-
-TFaultPlan& Plan() {
-    static TFaultPlan Instance;
-    return Instance;
-}
-
-// True when the call is to fail now; errno is then set.
-bool Faulted(TCall Call, const std::string& Path) {
-    if (!GArmed.load(std::memory_order_relaxed)) {
-        return false;
-    }
-    for (TFault& Fault : Plan().Faults) {
-        if (Fault.Call == Call && Path.find(Fault.PathPart) != std::string::npos &&
-            Fault.Skip-- <= 0) {
-            errno = Fault.Errno;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Faulted(TCall Call, int Fd) {
-    if (!GArmed.load(std::memory_order_relaxed)) {
-        return false;
-    }
-    const auto Known = Plan().Paths.find(Fd);
-    return Faulted(Call, Known == Plan().Paths.end() ? std::string() : Known->second);
-}
 
 template <typename TSysCall> auto Retry(TSysCall Call) {
     decltype(Call()) Result;
@@ -58,19 +26,13 @@ template <typename TSysCall> auto Retry(TSysCall Call) {
 
 } // namespace
 
-void InjectFaults(std::vector<TFault> Faults) {
-    GArmed = false;
-    Plan() = {std::move(Faults), {}};
-    GArmed = !Plan().Faults.empty();
-}
-
 int Open(const char* Path, int Flags, mode_t Mode) {
     if (Faulted(TCall::Open, Path)) {
         return -1;
     }
     const int Fd = Retry([&] { return ::open(Path, Flags | O_CLOEXEC, Mode); });
-    if (Fd >= 0 && GArmed) {
-        Plan().Paths[Fd] = Path;
+    if (Fd >= 0) {
+        faults::Opened(Fd, Path);
     }
     return Fd;
 }
@@ -78,9 +40,7 @@ int Open(const char* Path, int Flags, mode_t Mode) {
 // A close that fails with EINTR has still released the descriptor; retrying could close another.
 int Close(int Fd) {
     const bool Fails = Faulted(TCall::Close, Fd);
-    if (GArmed) {
-        Plan().Paths.erase(Fd);
-    }
+    faults::Closing(Fd);
     const int Result = ::close(Fd);
     if (Fails) {
         return -1;
@@ -136,10 +96,6 @@ int MakeDir(const char* Path) {
         return -1;
     }
     return Retry([&] { return ::mkdir(Path, 0777); });
-}
-
-bool CanAllocate() {
-    return !Faulted(TCall::Allocate, std::string());
 }
 
 } // namespace quorvin::sys

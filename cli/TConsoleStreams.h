@@ -1,0 +1,33 @@
+#pragma once
+
+// The standard streams as the command line needs them: bytes in, bytes out (no translation of
+// line ends anywhere), and what each stream is attached to. On a Windows console the text is
+// UTF-8 and the progress bar's escape sequences are understood while the program runs; the
+// console gets its own settings back at the end. Platform sides: posix/ and win32/.
+
+namespace quorvin {
+
+class TConsoleStreams {
+public:
+    TConsoleStreams();
+    TConsoleStreams(const TConsoleStreams&) = delete;
+    TConsoleStreams& operator=(const TConsoleStreams&) = delete;
+    ~TConsoleStreams();
+
+    // Standard output is a terminal.
+    bool OutIsTerminal() const noexcept { return FOutIsTerminal; }
+    // Standard error is a terminal that can draw the progress bar.
+    bool ErrShowsProgress() const noexcept { return FErrShowsProgress; }
+
+private:
+    bool FOutIsTerminal = false;
+    bool FErrShowsProgress = false;
+#ifdef _WIN32
+    // What the console had before, to give back.
+    unsigned FSavedCodePage = 0;
+    unsigned long FSavedErrMode = 0;
+    bool FErrModeChanged = false;
+#endif
+};
+
+} // namespace quorvin

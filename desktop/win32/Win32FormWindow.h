@@ -1,0 +1,35 @@
+#pragma once
+
+// The window of a form, and what the form keeps beside it for its whole life: the font its
+// controls show their texts in, its icons, and the control that had the focus last.
+
+#include "desktop/win32/Handles.h"
+#include "desktop/win32/Win32Api.h"
+
+namespace quorvin {
+
+class TForm;
+
+namespace win32 {
+
+struct TFormWindow {
+    explicit TFormWindow(TForm& Owner) : Form(Owner) {}
+
+    TForm& Form;
+    HWND Window = nullptr; // none once the window is gone (closed by the user, say)
+    TFontHandle Font;
+    TIconHandle BigIcon;
+    TIconHandle SmallIcon;
+    HWND LastFocus = nullptr;
+    bool Shown = false;
+};
+
+// The window class of every form, registered with the first form made.
+const wchar_t* FormClassName();
+
+// Links the window with its form's side; a window without one is left to the system.
+void AttachFormWindow(HWND Window, TFormWindow* Native);
+TFormWindow* FormWindowOf(HWND Window);
+
+} // namespace win32
+} // namespace quorvin

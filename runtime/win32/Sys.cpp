@@ -1,0 +1,222 @@
+// The Windows side of the system calls. Paths arrive as UTF-8 and go to the wide (UTF-16) calls;
+// a descriptor is the C run-time's over the file's handle, in binary mode, so that nothing is
+// ever translated on the way; every Win32 error becomes an errno value (win32/Win32Errors.h).
+
+#include "runtime/Sys.h"
+
+#include "runtime/SysFaults.h"
+#include "runtime/win32/WideText.h"
+#include "runtime/win32/Win32Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <io.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace quorvin::sys {
+
+using faults::Faulted;
+using win32::FailFromLastError;
+
+namespace {
+
+// What one read or write asks for at most; the callers go on with the rest.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+HANDLE HandleOf(int Fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(Fd));
+}
+
+// The UTF-16 name of Path; a path that is no UTF-8 is a name the system would refuse.
+std::optional<std::wstring> WideName(const char* Path) {
+    auto Name = win32::WideFromUtf8(Path);
+    if (!Name) {
+        errno = win32::ErrnoFromWin32(ERROR_INVALID_NAME);
+    }
+    return Name;
+}
+
+bool IsFolder(const std::wstring& Name) {
+    const DWORD Attributes = GetFileAttributesW(Name.c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// What Stat and FStat tell of an open handle: its kind and, for a file, its size.
+int Describe(HANDLE Handle, struct stat* Info) {
+    *Info = {};
+    SetLastError(NO_ERROR);
+    switch (GetFileType(Handle)) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_CHAR:
+        Info->st_mode = S_IFCHR;
+        return 0;
+    case FILE_TYPE_PIPE:
+        Info->st_mode = S_IFIFO;
+        return 0;
+    default:
+        return GetLastError() == NO_ERROR ? 0 : FailFromLastError();
+    }
+    BY_HANDLE_FILE_INFORMATION Data;
+    if (!GetFileInformationByHandle(Handle, &Data)) {
+        return FailFromLastError();
+    }
+    Info->st_mode = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? S_IFDIR : S_IFREG;
+    Info->st_size = static_cast<off_t>(static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32 |
+                                       Data.nFileSizeLow);
+    return 0;
+}
+
+} // namespace
+
+int Open(const char* Path, int Flags, mode_t) {
+    if (Faulted(TCall::Open, Path)) {
+        return -1;
+    }
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    const bool Writing = (Flags & (O_WRONLY | O_RDWR)) != 0;
+    const bool Appending = (Flags & O_APPEND) != 0;
+    DWORD Access = GENERIC_READ;
+    if (Appending) {
+        Access = FILE_APPEND_DATA; // every write lands at the end, whoever else appends
+    } else if ((Flags & O_RDWR) != 0) {
+        Access = GENERIC_READ | GENERIC_WRITE;
+    } else if (Writing) {
+        Access = GENERIC_WRITE;
+    }
+    const DWORD Share = Appending ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+    DWORD Disposition = (Flags & O_TRUNC) != 0 ? TRUNCATE_EXISTING : OPEN_EXISTING;
+    if ((Flags & O_CREAT) != 0) {
+        Disposition = (Flags & O_EXCL) != 0    ? CREATE_NEW
+                      : (Flags & O_TRUNC) != 0 ? CREATE_ALWAYS
+                                               : OPEN_ALWAYS;
+    }
+    // Backup semantics let a folder open for reading, to be told apart afterwards by FStat.
+    const DWORD Attributes = Writing ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_BACKUP_SEMANTICS;
+    const HANDLE Handle =
+        CreateFileW(Name->c_str(), Access, Share, nullptr, Disposition, Attributes, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE) {
+        const DWORD Error = GetLastError();
+        // A folder refuses to be written as access denied; it is named for what it is instead.
+        errno = Writing && Error == ERROR_ACCESS_DENIED && IsFolder(*Name)
+                    ? EISDIR
+                    : win32::ErrnoFromWin32(Error);
+        return -1;
+    }
+    const int Fd =
+        _open_osfhandle(reinterpret_cast<intptr_t>(Handle),
+                        _O_BINARY | (Writing ? 0 : _O_RDONLY) | (Appending ? _O_APPEND : 0));
+    if (Fd < 0) {
+        CloseHandle(Handle);
+        errno = EMFILE;
+        return -1;
+    }
+    faults::Opened(Fd, Path);
+    return Fd;
+}
+
+// Closing the descriptor closes its handle; a failing close has released both all the same.
+int Close(int Fd) {
+    const bool Fails = Faulted(TCall::Close, Fd);
+    faults::Closing(Fd);
+    const int Result = _close(Fd);
+    if (Fails) {
+        return -1;
+    }
+    return Result;
+}
+
+ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset) {
+    if (Faulted(TCall::PRead, Fd)) {
+        return -1;
+    }
+    OVERLAPPED At{};
+    At.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(Offset));
+    At.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) >> 32);
+    DWORD Arrived = 0;
+    if (!ReadFile(HandleOf(Fd), Buffer, static_cast<DWORD>(std::min(Count, kMaxTransfer)), &Arrived,
+                  &At)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : FailFromLastError();
+    }
+    return static_cast<ssize_t>(Arrived);
+}
+
+ssize_t Write(int Fd, const void* Buffer, std::size_t Count) {
+    if (Faulted(TCall::Write, Fd)) {
+        return -1;
+    }
+    DWORD Written = 0;
+    if (!WriteFile(HandleOf(Fd), Buffer, static_cast<DWORD>(std::min(Count, kMaxTransfer)),
+                   &Written, nullptr)) {
+        return FailFromLastError();
+    }
+    return static_cast<ssize_t>(Written);
+}
+
+ssize_t CopyFileRange(int, off_t*, int FdOut, std::size_t) {
+    if (Faulted(TCall::CopyFileRange, FdOut)) {
+        return -1;
+    }
+    errno = ENOSYS;
+    return -1;
+}
+
+int Lock(int Fd) {
+    if (Faulted(TCall::Lock, Fd)) {
+        return -1;
+    }
+    return 0;
+}
+
+int Truncate(int Fd) {
+    if (Faulted(TCall::Truncate, Fd)) {
+        return -1;
+    }
+    const HANDLE Handle = HandleOf(Fd);
+    if (!SetFilePointerEx(Handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle)) {
+        return FailFromLastError();
+    }
+    return 0;
+}
+
+// Through a handle that asks for no access to the data, so that it follows links, opens folders,
+// and is not refused by a file another program holds.
+int Stat(const char* Path, struct stat* Info) {
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    const HANDLE Handle =
+        CreateFileW(Name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE) {
+        return FailFromLastError();
+    }
+    const int Result = Describe(Handle, Info);
+    const int Error = errno;
+    CloseHandle(Handle);
+    errno = Error;
+    return Result;
+}
+
+int FStat(int Fd, struct stat* Info) {
+    return Describe(HandleOf(Fd), Info);
+}
+
+int MakeDir(const char* Path) {
+    if (Faulted(TCall::MakeDir, Path)) {
+        return -1;
+    }
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    return CreateDirectoryW(Name->c_str(), nullptr) ? 0 : FailFromLastError();
+}
+
+} // namespace quorvin::sys

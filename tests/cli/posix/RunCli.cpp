@@ -1,0 +1,69 @@
+#include "tests/cli/RunCli.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorvin::test {
+
+TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine) {
+    int OutPipe[2], ErrPipe[2];
+    if (pipe2(OutPipe, O_CLOEXEC) != 0 || pipe2(ErrPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], STDERR_FILENO);
+    std::vector<char*> Argv{const_cast<char*>(QUORVIN_UNPACK)};
+    for (const auto& Arg : Args) {
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    }
+    Argv.push_back(nullptr);
+    pid_t Pid = 0;
+    const int Spawned = posix_spawn(&Pid, QUORVIN_UNPACK, &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(OutPipe[1]);
+    close(ErrPipe[1]);
+    if (Spawned != 0) {
+        throw std::runtime_error("spawn failed");
+    }
+
+    TResult Result;
+    pollfd Fds[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
+    std::string* Sinks[2] = {&Result.Out, &Result.Err};
+    int Open = 2;
+    while (Open > 0) {
+        poll(Fds, 2, -1);
+        for (int i = 0; i < 2; ++i) {
+            if (Fds[i].fd < 0 || Fds[i].revents == 0) {
+                continue;
+            }
+            char Chunk[4096];
+            const ssize_t Got = read(Fds[i].fd, Chunk, sizeof Chunk);
+            if (Got <= 0) {
+                close(Fds[i].fd);
+                Fds[i].fd = -1;
+                --Open;
+                continue;
+            }
+            Sinks[i]->append(Chunk, static_cast<std::size_t>(Got));
+            if (i == 0 && StopAfterFirstLine && Result.Out.find('\n') != std::string::npos) {
+                kill(Pid, SIGINT);
+                StopAfterFirstLine = false;
+            }
+        }
+    }
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    return Result;
+}
+
+} // namespace quorvin::test

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The window of quorvin.exe under Wine, on a virtual screen, driven like a user drives it:
+#
+#   tests/windows/gui-smoke.sh EXE_DIR
+#
+# EXE_DIR holds quorvin.exe; the Wine prefix, the archive, the output folder, the log of the
+# program and the screenshot go to EXE_DIR/gui-smoke/. Needs wine64, Xvfb, xdotool and
+# ImageMagick's import. Exits non-zero with a message on the first check that fails.
+
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+    echo "usage: $0 EXE_DIR" >&2
+    exit 2
+fi
+ExeDir=$(cd "$1" && pwd)
+Exe=$ExeDir/quorvin.exe
+Repo=$(cd "$(dirname "$0")/../.." && pwd)
+Work=$ExeDir/gui-smoke
+
+Caption='Распаковщик PAK файлов v1.0 для игры Kelvarn (Зорвельд)'
+# The client area of the window, and the places in it that are clicked (window/FrmMainDef.cpp).
+ClientWidth=672
+ClientHeight=530
+EdtPak=(301 35)
+EdtExt=(301 65)
+BtnExtract=(614 37)
+
+Fail() {
+    echo "gui-smoke: FAILED: $*" >&2
+    if [[ -s ${Work:-}/quorvin.log ]]; then
+        echo "--- output of quorvin.exe:" >&2
+        tail -n 40 "$Work/quorvin.log" >&2
+    fi
+    exit 1
+}
+Checked() { echo "gui-smoke: ok: $*"; }
+
+for Tool in Xvfb xdotool import; do
+    command -v "$Tool" >/dev/null || Fail "$Tool is not installed"
+done
+Wine=$(command -v wine64 || true)
+[[ -n $Wine ]] || Wine=/usr/lib/wine/wine64
+WineServer=$(command -v wineserver || true)
+[[ -n $WineServer ]] || WineServer=/usr/lib/wine/wineserver
+[[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+[[ -f $Exe ]] || Fail "no $Exe"
+
+rm -rf "$Work"
+mkdir -p "$Work"
+export WINEPREFIX=$Work/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+# A display of our own.
+Display=90
+while [[ -e /tmp/.X$Display-lock || -e /tmp/.X11-unix/X$Display ]]; do
+    Display=$((Display + 1))
+done
+export DISPLAY=:$Display
+XvfbPid=
+AppPid=
+Cleanup() {
+    if [[ -d $WINEPREFIX ]]; then
+        "$WineServer" -k 2>/dev/null || true
+    fi
+    if [[ -n $XvfbPid ]]; then
+        kill "$XvfbPid" 2>/dev/null || true
+        wait "$XvfbPid" 2>/dev/null || true
+    fi
+}
+trap Cleanup EXIT
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$Work/xvfb.log" 2>&1 &
+XvfbPid=$!
+
+# Waits up to $1 seconds for the command after it to succeed.
+WaitFor() {
+    local Seconds=$1
+    shift
+    local Deadline=$((SECONDS + Seconds))
+    until "$@"; do
+        if ((SECONDS >= Deadline)); then
+            return 1
+        fi
+        if [[ -n $AppPid ]] && ! kill -0 "$AppPid" 2>/dev/null; then
+            Fail "quorvin.exe ended by itself"
+        fi
+        sleep 0.2
+    done
+}
+WindowNamed() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+HasWindow() { [[ -n $(WindowNamed "$1") ]]; }
+HasNoWindow() { [[ -z $(WindowNamed "$1") ]]; }
+# A path of this machine as the program under Wine reads it.
+WinPath() { echo "Z:${1//\//\\}"; }
+IsElf() { [[ -x $1 && $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]]; }
+
+WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
+
+# A fresh prefix. Wine draws the windows' frames itself (there is no window manager here), and
+# the dialog faces go to DejaVu: this Wine's text shaping crashes on the Liberation fonts that
+# it would take otherwise. A crash prints its backtrace to the log instead of asking.
+"$Wine" wineboot -i >"$Work/wineboot.log" 2>&1 || Fail "wineboot failed (see $Work/wineboot.log)"
+cat >"$Work/settings.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"MS Sans Serif"="DejaVu Sans Condensed"
+"Microsoft Sans Serif"="DejaVu Sans Condensed"
+"MS Shell Dlg"="DejaVu Sans Condensed"
+"MS Shell Dlg 2"="DejaVu Sans Condensed"
+"Tahoma"="DejaVu Sans Condensed"
+"Arial"="DejaVu Sans Condensed"
+"Segoe UI"="DejaVu Sans Condensed"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Auto"="1"
+EOF
+"$Wine" regedit /S "$(WinPath "$Work/settings.reg")" >>"$Work/wineboot.log" 2>&1 ||
+    Fail "cannot write the prefix's settings"
+"$WineServer" -w
+"$WineServer" -p
+Checked "fresh Wine prefix in $WINEPREFIX"
+
+# The archive: the sample sound archive when the sample maker is at hand, else one of a single
+# 4-byte WAV entry.
+Archive=$Work/sound.pak
+for Candidate in "$ExeDir/quorvin-samples" "$Repo/build/quorvin-samples"; do
+    if IsElf "$Candidate"; then
+        "$Candidate" "$Work/samples" >/dev/null
+        break
+    fi
+done
+if [[ ! -f $Work/samples/sound.pak && -f $ExeDir/quorvin-samples.exe ]]; then
+    "$Wine" "$ExeDir/quorvin-samples.exe" "$(WinPath "$Work/samples")" >/dev/null 2>&1 || true
+fi
+if [[ -f $Work/samples/sound.pak ]]; then
+    cp "$Work/samples/sound.pak" "$Archive"
+    Expected=(0.wav 1.wav 3.mp3)
+else
+    {
+        printf 'SND\000\001\000\000\000'
+        head -c 248 /dev/zero
+        printf '\040\000\000\000\014\001\000\000\004\000\000\000'
+        printf 'RIFF'
+    } >"$Archive"
+    Expected=(0.wav)
+fi
+Output=$Work/out
+Checked "archive $Archive (${#Expected[@]} entries expected)"
+
+# The program.
+(cd "$Work" && exec "$Wine" "$Exe") >"$Work/quorvin.log" 2>&1 &
+AppPid=$!
+WaitFor 60 HasWindow 'Распаковщик' || Fail "no window captioned 'Распаковщик...' appeared"
+Window=$(WindowNamed 'Распаковщик')
+Name=$(xdotool getwindowname "$Window")
+[[ $Name == "$Caption" ]] || Fail "the caption reads '$Name'"
+Checked "window $Window captioned '$Name'"
+
+# Client coordinates to the window's: the frame is as wide left, right and below.
+eval "$(xdotool getwindowgeometry --shell "$Window")"
+Border=$(((WIDTH - ClientWidth) / 2))
+Top=$((HEIGHT - ClientHeight - Border))
+((Border >= 0 && Top >= 0)) || Fail "window of ${WIDTH}x$HEIGHT is smaller than its client area"
+Checked "window of ${WIDTH}x$HEIGHT at $X,$Y, client area at +$Border+$Top"
+Click() {
+    xdotool mousemove --window "$Window" $(($1 + Border)) $(($2 + Top)) click 1
+    sleep 0.3
+}
+TypeInto() {
+    Click "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$3"
+}
+Screenshot() { import -window root "$1"; }
+
+# Unpacking with both boxes empty: the expected error box.
+sleep 1
+Click "${BtnExtract[@]}"
+WaitFor 15 HasWindow '^Ошибка$' || {
+    Screenshot "$Work/failure.png"
+    Fail "no 'Ошибка' box after pressing the unpack button with empty boxes"
+}
+Box=$(WindowNamed '^Ошибка$')
+Checked "pressing 'Распаковать' with empty boxes shows the 'Ошибка' box"
+xdotool windowfocus --sync "$Box" 2>/dev/null || true
+xdotool key Return
+WaitFor 10 HasNoWindow '^Ошибка$' || Fail "the 'Ошибка' box did not close on Return"
+Checked "Return closes the box"
+
+# A real run.
+TypeInto "${EdtPak[@]}" "$(WinPath "$Archive")"
+TypeInto "${EdtExt[@]}" "$(WinPath "$Output")"
+Checked "typed the archive and the output folder"
+Click "${BtnExtract[@]}"
+Hex() { od -An -tx1 | tr -d ' \n'; }
+LogFinished() {
+    [[ -f $Output/Extract.log ]] &&
+        [[ $(tail -c 16 "$Output/Extract.log" | Hex) == $(printf '=== Finish ===\r\n' | Hex) ]]
+}
+WaitFor 60 LogFinished || {
+    Screenshot "$Work/failure.png"
+    Fail "Extract.log did not end with '=== Finish ===' (screen in $Work/failure.png)"
+}
+for File in "${Expected[@]}"; do
+    [[ -f $Output/$File ]] || Fail "no $Output/$File"
+done
+Checked "run wrote ${Expected[*]} and Extract.log ends with '=== Finish ===' CR LF"
+for Other in '^Ошибка$' '^Quorvin$'; do
+    HasNoWindow "$Other" || Fail "a box '$Other' came up during the run"
+done
+Checked "no error box during the run"
+sleep 0.5 # the list's last lines reach the screen
+Screenshot "$ExeDir/gui-smoke.png"
+Checked "screenshot $ExeDir/gui-smoke.png"
+
+# Closing: the window goes, and the program ends well.
+xdotool windowfocus --sync "$Window" 2>/dev/null || true
+xdotool key alt+F4
+Ended() { ! kill -0 "$AppPid" 2>/dev/null; }
+Deadline=$((SECONDS + 20))
+until Ended; do
+    ((SECONDS < Deadline)) || Fail "quorvin.exe did not end after Alt+F4"
+    sleep 0.2
+done
+Status=0
+wait "$AppPid" || Status=$?
+AppPid=
+((Status == 0)) || Fail "quorvin.exe ended with status $Status"
+Checked "Alt+F4 closes the window and quorvin.exe ends with status 0"
+echo "gui-smoke: all checks passed"
