@@ -45,19 +45,34 @@ scratch=$(mktemp -d "$tmp_parent/quorvin-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 log=$work/fuzz.log
-status=0
 TMPDIR=$scratch build-fuzz/quorvin-fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -dict=tests/fuzz/pak.dict \
     -artifact_prefix="$work/artifacts/" "$work/corpus" tests/fuzz/regressions \
-    >"$log" 2>&1 || status=$?
+    >"$log" 2>&1 &
+fuzzer=$!
+stopped=0
+trap 'stopped=1; kill -INT "$fuzzer" 2>/dev/null || true' INT TERM
+status=0
+wait "$fuzzer" || status=$?
+# A signal ends the first wait early; the second one waits for the fuzzer to finish.
+if ((stopped)); then
+    wait "$fuzzer" 2>/dev/null || true
+fi
+trap - INT TERM
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+if ((stopped)); then
+    echo "fuzz: stopped after ${runs:-?} runs, no crash so far; log: $log"
+    exit 130
+fi
 if ((status != 0)); then
     tail -n 60 "$log" >&2
-    artifact=$(grep -o 'Test unit written to .*' "$log" | tail -n 1 | sed 's/^Test unit written to //')
+    artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
     echo "fuzz: CRASH (exit $status) after ${runs:-?} runs; input: ${artifact:-none saved}; log: $log"
     exit 1
 fi
-[ -n "$done_line" ] && echo "$done_line"
+if [ -n "$done_line" ]; then
+    echo "$done_line"
+fi
 echo "fuzz: ${runs:-?} runs in $seconds s, no crash"

@@ -7,8 +7,8 @@
 // library but the host interface, so that a fault shared by both sides cannot hide.
 //
 // Byte 3 of the header is not read by a run. The fuzzer uses it to choose how the system answers
-// the run's file-to-file copies (see TCopyMode below), so that both ways of copying entry data
-// get fuzzed.
+// the run's file-to-file copies (see TCopyMode below), so that both ways of copying entry data,
+// and the switch from one to the other in the middle of an entry, get fuzzed.
 
 #include "archive/TPakUnpacker.h"
 #include "runtime/ProgressRange.h"
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,13 +44,20 @@ constexpr const char* kArchiveName = "archive.pak";
 constexpr const char* kOutName = "out";
 constexpr const char* kLogFileName = "Extract.log";
 
-// How the system answers a copy from file to file during one input.
-struct TCopyMode {
-    bool FRefuse = false; // every copy is refused as one between two file systems
-    bool FShort = false;  // every copy moves a few bytes at most, as the system may
+// How the system answers a copy from file to file during one input, chosen by the two low bits
+// of header byte 3. A refusal is the one of a copy between two file systems; a short copy moves
+// fewer bytes than asked for, as the system may.
+enum class TCopyMode {
+    Whole,               // every copy moves what it can
+    Refused,             // every copy is refused
+    Short,               // every copy moves a few bytes at most
+    ShortOnceThenRefused // the first copy moves a few bytes, every later one is refused
 };
 
-TCopyMode GCopyMode;
+constexpr std::size_t kShortCopy = 7;
+
+TCopyMode GCopyMode = TCopyMode::Whole;
+int GCopiesMade = 0;
 
 [[noreturn]] void Fail(const std::string& What) {
     std::fprintf(stderr, "\nquorvin-fuzz: check failed: %s\n", What.c_str());
@@ -263,11 +271,37 @@ void CheckFolderHolds(const std::string& Dir, std::vector<std::string> Names) {
     }
 }
 
-void CheckRegularFile(const std::string& Path) {
+// The whole of a regular file (a link, a folder or anything else fails the check). Plain system
+// calls, and no more of them than needed: this runs for every file of every input.
+std::string ReadRegularFile(const std::string& Path) {
+    const int Fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) {
+        Fail("cannot open " + Path);
+    }
     struct stat Info {};
-    if (lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    if (fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
         Fail("not a regular file: " + Path);
     }
+    std::string Bytes(static_cast<std::size_t>(Info.st_size), '\0');
+    std::size_t Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t Arrived = read(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (Arrived <= 0) {
+            Fail("cannot read " + Path);
+        }
+        Done += static_cast<std::size_t>(Arrived);
+    }
+    close(Fd);
+    return Bytes;
+}
+
+// Empties a folder whose names are known, so that removing the temporary folder afterwards finds
+// little left to look at.
+void RemoveFiles(const std::string& Dir, const std::vector<std::string>& Names) {
+    for (const auto& Name : Names) {
+        unlink((Dir + "/" + Name).c_str());
+    }
+    rmdir(Dir.c_str());
 }
 
 void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
@@ -327,14 +361,13 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
             }
             CheckFolderHolds(OutDir, Names);
             for (const auto& Entry : Expected.FEntries) {
-                const std::string Path = OutDir + "/" + Entry.FName;
-                CheckRegularFile(Path);
-                CheckEqual(test::ReadFile(Path), Entry.FData, "the bytes of " + Entry.FName);
+                CheckEqual(ReadRegularFile(OutDir + "/" + Entry.FName), Entry.FData,
+                           "the bytes of " + Entry.FName);
             }
-            CheckRegularFile(OutDir + "/" + kLogFileName);
-            CheckEqual(test::ReadFile(OutDir + "/" + kLogFileName), Expected.FLog, "the log");
+            CheckEqual(ReadRegularFile(OutDir + "/" + kLogFileName), Expected.FLog, "the log");
+            RemoveFiles(OutDir, Names);
         }
-        CheckEqual(test::ReadFile(PakPath), std::string(Input), "the archive after the run");
+        CheckEqual(ReadRegularFile(PakPath), std::string(Input), "the archive after the run");
     }
 }
 
@@ -345,15 +378,18 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
 // The run's only file-to-file copy goes through here instead of the C library, so that the input
 // can choose how the system answers it.
 extern "C" ssize_t copy_file_range(int InFd, off64_t* InOffset, int OutFd, off64_t* OutOffset,
-                                   std::size_t Count, unsigned int Flags) noexcept {
-    const quorvin::fuzz::TCopyMode Mode = quorvin::fuzz::GCopyMode;
-    if (Mode.FRefuse) {
+                                   std::size_t Count, unsigned int Flags) {
+    using namespace quorvin::fuzz;
+    const bool Refuse = GCopyMode == TCopyMode::Refused ||
+                        (GCopyMode == TCopyMode::ShortOnceThenRefused && GCopiesMade > 0);
+    if (Refuse) {
         errno = EXDEV;
         return -1;
     }
-    if (Mode.FShort) {
-        Count = std::min<std::size_t>(Count, 7);
+    if (GCopyMode != TCopyMode::Whole) {
+        Count = std::min(Count, kShortCopy);
     }
+    ++GCopiesMade;
     return syscall(SYS_copy_file_range, InFd, InOffset, OutFd, OutOffset, Count, Flags);
 }
 
@@ -364,9 +400,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Expected.FEntries.size() > kMaxLiveEntries) {
         return -1;
     }
-    const auto Choice = Size > 3 ? static_cast<unsigned>(Data[3]) : 0U;
-    GCopyMode = {(Choice & 1) != 0, (Choice & 2) != 0};
+    GCopyMode = Size > 3 ? static_cast<TCopyMode>(Data[3] & 3) : TCopyMode::Whole;
+    GCopiesMade = 0;
     RunAndCheck(Input, Expected);
-    GCopyMode = {};
+    GCopyMode = TCopyMode::Whole;
     return 0;
 }

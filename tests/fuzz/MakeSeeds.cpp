@@ -3,7 +3,8 @@
 //   build-fuzz/quorvin-fuzz-seeds tests/fuzz/corpus
 //
 // Byte 3 of the header, which a run does not read, chooses how the fuzz target's system answers
-// file-to-file copies (bit 0: refused, bit 1: a few bytes at a time); some seeds set it.
+// file-to-file copies (its two low bits: 0 whole, 1 refused, 2 a few bytes at a time, 3 a few
+// bytes once and then refused); some seeds set it.
 
 #include "tools/PakBuilder.h"
 
@@ -85,6 +86,9 @@ std::vector<std::pair<std::string, std::string>> MakeSeeds() {
         WithCopyMode(
             TPakBuilder("MDL").Entry(0x3D, std::string(100, 'm')).Entry(0x3E, "tail").Build(),
             '\x02'));
+    Add("tex-short-copy-then-refused",
+        WithCopyMode(TPakBuilder("TEX").Entry(0x11, std::string(40, 't')).Entry(0x12, "x").Build(),
+                     '\x03'));
     return Seeds;
 }
 
