@@ -31,4 +31,8 @@ struct TDialogSeam {
 void ReplaceDialogs(TDialogSeam Seam);
 const TDialogSeam& DialogSeam();
 
+// The toolkit's own choosers, behind the seam; each toolkit side defines them.
+std::optional<std::string> AskForFileNative(const TOpenDialog& Dialog);
+std::string ChooseFolderNative(void* Owner, const std::string& Title, std::uint32_t Flags);
+
 } // namespace quorvin

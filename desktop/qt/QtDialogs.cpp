@@ -32,41 +32,29 @@ QString QtFilter(const TOpenDialog::TFilter& Filter) {
 
 } // namespace
 
-bool TOpenDialog::Execute() {
-    std::optional<std::string> Chosen;
-    if (const auto& Replacement = DialogSeam().OpenFile) {
-        Chosen = Replacement(*this);
-    } else {
-        QFileDialog Dialog(MainWindow());
-        Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        Dialog.setFileMode((Options & ofFileMustExist) != 0 ? QFileDialog::ExistingFile
-                                                            : QFileDialog::AnyFile);
-        Dialog.setOption(QFileDialog::HideNameFilterDetails);
-        Dialog.setSizeGripEnabled((Options & ofEnableSizing) != 0);
-        Dialog.setDefaultSuffix(qt::ToQt(DefaultExt));
-        QStringList QtFilters;
-        for (const TFilter& Filter : Filters) {
-            QtFilters << QtFilter(Filter);
-        }
-        Dialog.setNameFilters(QtFilters);
-        if (!FileName.empty()) {
-            Dialog.selectFile(qt::ToQt(FileName));
-        }
-        if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()) {
-            Chosen = qt::FromQt(Dialog.selectedFiles().constFirst());
-        }
+std::optional<std::string> AskForFileNative(const TOpenDialog& Source) {
+    QFileDialog Dialog(MainWindow());
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode((Source.Options & ofFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                               : QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::HideNameFilterDetails);
+    Dialog.setSizeGripEnabled((Source.Options & ofEnableSizing) != 0);
+    Dialog.setDefaultSuffix(qt::ToQt(Source.DefaultExt));
+    QStringList QtFilters;
+    for (const TOpenDialog::TFilter& Filter : Source.Filters) {
+        QtFilters << QtFilter(Filter);
     }
-    if (!Chosen) {
-        return false;
+    Dialog.setNameFilters(QtFilters);
+    if (!Source.FileName.empty()) {
+        Dialog.selectFile(qt::ToQt(Source.FileName));
     }
-    FileName = *Chosen;
-    return true;
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return qt::FromQt(Dialog.selectedFiles().constFirst());
 }
 
-std::string BrowseForFolder(void* Owner, const std::string& Title, std::uint32_t Flags) {
-    if (const auto& Replacement = DialogSeam().ChooseFolder) {
-        return Replacement(Owner, Title, Flags);
-    }
+std::string ChooseFolderNative(void* Owner, const std::string& Title, std::uint32_t) {
     // The whole path, however long: the length limits of other systems do not apply here.
     return qt::FromQt(QFileDialog::getExistingDirectory(
         static_cast<QWidget*>(Owner), qt::ToQt(Title), QString(), QFileDialog::ShowDirsOnly));

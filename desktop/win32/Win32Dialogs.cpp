@@ -74,29 +74,17 @@ std::optional<std::string> AskForFile(const TOpenDialog& Dialog, const std::wstr
 
 } // namespace
 
-bool TOpenDialog::Execute() {
-    std::optional<std::string> Chosen;
-    if (const auto& Replacement = DialogSeam().OpenFile) {
-        Chosen = Replacement(*this);
-    } else {
-        Chosen = AskForFile(*this, win32::ToWide(FileName));
-        // A name the dialog refuses to offer again (no longer a valid one) keeps it from opening
-        // at all; it opens without one then.
-        if (!Chosen && !FileName.empty() && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
-            Chosen = AskForFile(*this, {});
-        }
+std::optional<std::string> AskForFileNative(const TOpenDialog& Dialog) {
+    std::optional<std::string> Chosen = AskForFile(Dialog, win32::ToWide(Dialog.FileName));
+    // A name the dialog refuses to offer again (no longer a valid one) keeps it from opening at
+    // all; it opens without one then.
+    if (!Chosen && !Dialog.FileName.empty() && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+        Chosen = AskForFile(Dialog, {});
     }
-    if (!Chosen) {
-        return false;
-    }
-    FileName = *Chosen;
-    return true;
+    return Chosen;
 }
 
-std::string BrowseForFolder(void* Owner, const std::string& Title, std::uint32_t Flags) {
-    if (const auto& Replacement = DialogSeam().ChooseFolder) {
-        return Replacement(Owner, Title, Flags);
-    }
+std::string ChooseFolderNative(void* Owner, const std::string& Title, std::uint32_t Flags) {
     const std::wstring WideTitle = win32::ToWide(Title);
     wchar_t DisplayName[kShellPathChars] = {};
     BROWSEINFOW Request{};
