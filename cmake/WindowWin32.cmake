@@ -23,23 +23,10 @@ endfunction()
 quorvin_win32_sources(QUORVIN_WIN32_DESKTOP_FILES ${QUORVIN_WIN32_DESKTOP_SOURCES})
 quorvin_win32_sources(QUORVIN_WIN32_RESOURCE_FILES ${QUORVIN_WIN32_RESOURCES})
 
-add_library(desktop STATIC
-    desktop/Anchors.cpp
-    desktop/Controls.cpp
-    desktop/Dialogs.cpp
-    desktop/TApplication.cpp
-    desktop/TForm.cpp
-    ${QUORVIN_WIN32_DESKTOP_FILES}
-)
+add_library(desktop STATIC ${QUORVIN_DESKTOP_SOURCES} ${QUORVIN_WIN32_DESKTOP_FILES})
 target_link_libraries(desktop PUBLIC runtime comctl32 comdlg32 shell32 ole32 gdi32 user32)
 
-add_library(window STATIC
-    window/AppIcon.cpp
-    window/FrmMainDef.cpp
-    window/PathSelection.cpp
-    window/RunControl.cpp
-    window/TFrmMain.cpp
-)
+add_library(window STATIC ${QUORVIN_WINDOW_SOURCES})
 target_link_libraries(window PUBLIC desktop archive)
 
 if(QUORVIN_WIN32_RESOURCE_FILES)

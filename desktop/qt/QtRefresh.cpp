@@ -1,58 +1,44 @@
+#include "desktop/RefreshQueue.h"
 #include "desktop/qt/QtSupport.h"
 
 #include <QTimer>
-#include <algorithm>
-#include <vector>
 
 namespace quorvin::qt {
 
 namespace {
 
-constexpr int kRefreshIntervalMs = 30;
-
-class TRefresher {
+class TRefreshTimer {
 public:
-    TRefresher() {
+    TRefreshTimer() {
         FTimer.setSingleShot(true);
         FTimer.setInterval(kRefreshIntervalMs);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { RefreshAll(); });
+        QObject::connect(&FTimer, &QTimer::timeout, [] { RefreshQueue().RefreshAll(); });
     }
 
-    void Schedule(TControl& Control) {
-        if (std::find(FWaiting.begin(), FWaiting.end(), &Control) == FWaiting.end()) {
-            FWaiting.push_back(&Control);
-        }
+    void Start() {
         if (!FTimer.isActive()) {
             FTimer.start();
         }
     }
 
-    void Cancel(TControl& Control) { std::erase(FWaiting, &Control); }
-
 private:
-    void RefreshAll() {
-        const std::vector<TControl*> Now = std::exchange(FWaiting, {});
-        for (TControl* Control : Now) {
-            Control->Refresh();
-        }
-    }
-
     QTimer FTimer;
-    std::vector<TControl*> FWaiting;
 };
 
-TRefresher& Refresher() {
-    static TRefresher Instance;
+TRefreshTimer& RefreshTimer() {
+    static TRefreshTimer Instance;
     return Instance;
 }
 
 } // namespace
 
 void ScheduleRefresh(TControl& Control) {
-    Refresher().Schedule(Control);
+    RefreshQueue().Add(Control);
+    RefreshTimer().Start();
 }
+
 void CancelRefresh(TControl& Control) {
-    Refresher().Cancel(Control);
+    RefreshQueue().Remove(Control);
 }
 
 } // namespace quorvin::qt

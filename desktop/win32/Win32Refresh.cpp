@@ -1,22 +1,16 @@
+#include "desktop/RefreshQueue.h"
 #include "desktop/TForm.h"
 #include "desktop/win32/Win32Support.h"
-
-#include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace quorvin::win32 {
 
 namespace {
 
-constexpr UINT kRefreshIntervalMs = 30;
-
+// The queue is shared with every toolkit; here the timer lives on the form's window.
 class TRefresher {
 public:
     void Schedule(TControl& Control) {
-        if (std::find(FWaiting.begin(), FWaiting.end(), &Control) == FWaiting.end()) {
-            FWaiting.push_back(&Control);
-        }
+        RefreshQueue().Add(Control);
         if (FTimerWindow == nullptr) {
             HWND Window = Hwnd(Control.Owner());
             if (Window != nullptr &&
@@ -26,17 +20,14 @@ public:
         }
     }
 
-    void Cancel(TControl& Control) { std::erase(FWaiting, &Control); }
+    void Cancel(TControl& Control) { RefreshQueue().Remove(Control); }
 
     void RefreshAll(HWND TimerWindow) {
         if (TimerWindow != FTimerWindow) {
             return;
         }
         Forget(TimerWindow);
-        const std::vector<TControl*> Now = std::exchange(FWaiting, {});
-        for (TControl* Control : Now) {
-            Control->Refresh();
-        }
+        RefreshQueue().RefreshAll();
     }
 
     // Once off, the timer is started anew by the next control that asks.
@@ -49,7 +40,6 @@ public:
 
 private:
     HWND FTimerWindow = nullptr;
-    std::vector<TControl*> FWaiting;
 };
 
 TRefresher& Refresher() {
