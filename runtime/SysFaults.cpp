@@ -65,10 +65,13 @@ void Opened(int Fd, const char* Path) {
     }
 }
 
-void Closing(int Fd) {
+int Close(int Fd, int (*SystemClose)(int)) {
+    const bool Fails = Faulted(TCall::Close, Fd);
     if (GArmed) {
         Plan().Paths.erase(Fd);
     }
+    const int Result = SystemClose(Fd);
+    return Fails ? -1 : Result;
 }
 
 } // namespace faults

@@ -17,7 +17,8 @@ bool Faulted(TCall Call, int Fd);
 // The descriptor Fd has just been opened from Path.
 void Opened(int Fd, const char* Path);
 
-// The descriptor Fd is about to be closed.
-void Closing(int Fd);
+// Closes Fd with the system's own close, or fails the close on purpose where a fault says so:
+// the descriptor is released either way, as it is by a real close that fails.
+int Close(int Fd, int (*SystemClose)(int));
 
 } // namespace quorvin::sys::faults

@@ -39,13 +39,7 @@ int Open(const char* Path, int Flags, mode_t Mode) {
 
 // A close that fails with EINTR has still released the descriptor; retrying could close another.
 int Close(int Fd) {
-    const bool Fails = Faulted(TCall::Close, Fd);
-    faults::Closing(Fd);
-    const int Result = ::close(Fd);
-    if (Fails) {
-        return -1;
-    }
-    return Result;
+    return faults::Close(Fd, ::close);
 }
 
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset) {

@@ -122,13 +122,7 @@ int Open(const char* Path, int Flags, mode_t) {
 
 // Closing the descriptor closes its handle; a failing close has released both all the same.
 int Close(int Fd) {
-    const bool Fails = Faulted(TCall::Close, Fd);
-    faults::Closing(Fd);
-    const int Result = _close(Fd);
-    if (Fails) {
-        return -1;
-    }
-    return Result;
+    return faults::Close(Fd, _close);
 }
 
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset) {
