@@ -3,7 +3,14 @@
 #include "archive/TPakUnpacker.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
+#include "runtime/Sys.h"
+#include "runtime/TError.h"
+#include "runtime/TFileHandle.h"
+#include "runtime/TFileStream.h"
 #include "runtime/TextFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
 
 namespace quorvin {
 
@@ -22,6 +29,31 @@ std::string EntryLine(const std::string& Name, std::int64_t RecordOffset,
 // ends in an error, or a crash, leaves every line written so far on disk.
 void TPakUnpacker::WriteLog(const std::string& Dir, const std::string& Line) {
     AppendLine(LogPath(Dir), Line);
+}
+
+// The log only ever grows a plain file of its own: a link in its place could lead anywhere
+// outside the folder, and the archive under the log's name must not grow. Such a log is refused
+// before the run writes anything. A name the system cannot look at is left to the first line,
+// which reports it.
+void TPakUnpacker::CheckLog(const std::string& Dir) {
+    const std::string Path = LogPath(Dir);
+    sys::TNameKind Kind = sys::TNameKind::Missing;
+    if (sys::NameKind(Path.c_str(), &Kind) != 0 || Kind == sys::TNameKind::Missing) {
+        return;
+    }
+    if (Kind == sys::TNameKind::Link) {
+        throw FileRefusal(TFileAction::Open, Path, "It is a symbolic link");
+    }
+    if (Kind != sys::TNameKind::File) {
+        throw FileRefusal(TFileAction::Open, Path, "It is not a regular file");
+    }
+    // On Windows the archive does not even open here, being shared with no one; the first line
+    // is then refused just as well.
+    const TFileHandle Log(sys::Open(Path.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+    sys::TFileId Id;
+    if (Log && sys::Identify(Log.Get(), &Id) == 0 && TFileStream::IsHeld(Id)) {
+        throw FileError(TFileAction::Open, Path, EWOULDBLOCK);
+    }
 }
 
 } // namespace quorvin

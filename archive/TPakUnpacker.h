@@ -6,6 +6,7 @@
 // from TPakUnpacker, supplies the three host operations and sets FStopped to ask a run to stop.
 // The run reads FStopped before every record, so a stop always falls between two entries.
 
+#include "archive/EntryExtent.h"
 #include "runtime/TEntryBuffer.h"
 
 #include <atomic>
@@ -15,6 +16,25 @@
 namespace quorvin {
 
 class TStream;
+
+// What a run met that the archive's table promises but its file does not hold.
+struct TDamage {
+    // Files written short of their record's size, or empty for an offset outside the archive.
+    std::int32_t IncompleteFiles = 0;
+    // The table ended before its count: the records it held whole. -1 while it did not.
+    std::int32_t TableEndsAfter = -1;
+
+    bool Any() const { return IncompleteFiles > 0 || TableEndsAfter >= 0; }
+};
+
+// One entry whose file is complete and logged.
+struct TWrittenEntry {
+    std::int32_t Index = 0;
+    std::string Name;
+    std::string Path;
+    TEntryRecord Record;
+    TEntryExtent Extent;
+};
 
 class TPakUnpacker {
 public:
@@ -44,6 +64,9 @@ public:
     // Adds Line and CR LF to the extraction log of the folder Dir.
     static void WriteLog(const std::string& Dir, const std::string& Line);
 
+    // What the last run met of damage; reset when a run starts.
+    const TDamage& Damage() const { return FDamage; }
+
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
     virtual void ShowError(const std::string& Msg) = 0;
@@ -55,13 +78,25 @@ protected:
     // run, and so the moment a stop request can arrive.
     virtual void ShowProgress(std::int32_t Index, const std::string& Path) = 0;
 
+    // The entry's file is complete and its log line written. Extent says whether the archive
+    // held the whole entry. Nothing by default.
+    virtual void ShowWritten(const TWrittenEntry& Entry);
+
+    // The table ends after Records whole records of its Count: the walk stops there. Nothing by
+    // default.
+    virtual void ShowTableCut(std::int32_t Records, std::int32_t Count);
+
     // True when no run is active, or a stop was asked for. A signal handler may set it.
     std::atomic<bool> FStopped = false;
     std::int32_t FFileCount = 0;
     std::int32_t FDigits = 0;
 
 private:
+    // Refuses a log that is not a plain file of its own: a link, a folder, the archive itself.
+    static void CheckLog(const std::string& Dir);
+
     TEntryBuffer FEntryBuffer;
+    TDamage FDamage;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -3,23 +3,13 @@
 #include "archive/TPakUnpacker.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
+#include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
-
-#include <algorithm>
 
 namespace quorvin {
 
 namespace {
-
-// How many of an entry's bytes the archive really holds. Nothing past its end is copied (or
-// invented), and an offset or a size with the top bit set stands for no data.
-std::int64_t StoredBytes(std::int64_t ArchiveSize, std::int32_t Offset, std::int32_t Size) {
-    if (Offset < 0 || Size < 0 || Offset >= ArchiveSize) {
-        return 0;
-    }
-    return std::min<std::int64_t>(Size, ArchiveSize - Offset);
-}
 
 // Gives the entry buffer back when the run leaves, on every path.
 class TBufferRelease {
@@ -33,9 +23,24 @@ private:
     TEntryBuffer& FBuffer;
 };
 
+// The first log line, which is also where a folder that could not be made shows: the window
+// reads the log's own cause ("Invalid filename"), the command line which folder failed and why.
+void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
+    try {
+        TPakUnpacker::WriteLog(Dir, kStartLine);
+    } catch (const TInOutError& Error) {
+        if (Folder.Errno == 0) {
+            throw;
+        }
+        throw TError(Error.what(),
+                     FileError(TFileAction::MakeFolder, Folder.Folder, Folder.Errno).ConsoleText());
+    }
+}
+
 } // namespace
 
 void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
+    FDamage = {};
     if (!FileExists(PakFile)) {
         ShowError("Файл указан неверно [" + PakFile + "]");
         return;
@@ -46,8 +51,9 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
         ShowError("Данный тип PAK-файлов не поддерживается :(");
         return;
     }
-    ForceDirectories(Dir);
-    WriteLog(Dir, kStartLine);
+    const TFolderFailure Folder = ForceDirectories(Dir);
+    CheckLog(Dir);
+    WriteStartLine(Dir, Folder);
     ExtractEntries(Stream, Dir);
     WriteLog(Dir, kFinishLine);
 }
@@ -60,6 +66,8 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
         // The walk ends at the first record the archive does not hold whole: a count larger
         // than the table never repeats an entry or reads past the end.
         if (Stream.Read(Bytes.data(), kRecordSize) < kRecordSize) {
+            FDamage.TableEndsAfter = i;
+            ShowTableCut(i, FFileCount);
             break;
         }
         const TEntryRecord Record = TEntryRecord::Decode(Bytes);
@@ -68,6 +76,11 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
             const std::string Name =
                 ExtractEntry(Stream, Dir, i, Record.Code, Record.Offset, Record.Size);
             WriteLog(Dir, EntryLine(Name, RecordPos - kRecordSize, Record));
+            const TEntryExtent Extent = ExtentOf(Record, Stream.Size());
+            if (Extent.IsDamaged()) {
+                ++FDamage.IncompleteFiles;
+            }
+            ShowWritten({i, Name, Dir + PathDelim + Name, Record, Extent});
         }
     }
 }
@@ -78,10 +91,17 @@ std::string TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir, 
     const std::string Path = Dir + PathDelim + Name;
     ShowProgress(Index, Path);
 
+    // Nothing past the archive's end is copied (or invented), and an offset outside it or a
+    // negative size stands for no data.
+    const TEntryExtent Extent = ExtentOf({Code, Offset, Size}, Stream.Size());
     TOutputFile Output(Path);
-    Stream.CopyTo(Output, Offset, StoredBytes(Stream.Size(), Offset, Size), FEntryBuffer);
-    Output.Close();
+    Stream.CopyTo(Output, Offset, Extent.Stored, FEntryBuffer);
+    Output.Commit();
     return Name;
 }
+
+void TPakUnpacker::ShowWritten(const TWrittenEntry&) {}
+
+void TPakUnpacker::ShowTableCut(std::int32_t, std::int32_t) {}
 
 } // namespace quorvin

@@ -2,13 +2,19 @@
 
 #include "cli/TConsoleUnpacker.h"
 
+#include <thread>
+
 namespace quorvin {
 
 namespace {
 
 std::atomic<bool> GSignalled = false;
 std::atomic<TConsoleUnpacker*> GTarget = nullptr;
+// Handlers between reading the target and being done with it. On Windows a handler runs on a
+// thread of its own, so a target is only let go once none is.
+std::atomic<int> GHandlersInside = 0;
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<TConsoleUnpacker*>::is_always_lock_free);
 
 } // namespace
@@ -17,9 +23,11 @@ bool TakeStopSignal() noexcept {
     if (GSignalled.exchange(true)) {
         return false;
     }
+    ++GHandlersInside;
     if (TConsoleUnpacker* Target = GTarget.load()) {
         Target->RequestStop();
     }
+    --GHandlersInside;
     return true;
 }
 
@@ -27,6 +35,11 @@ void SetStopTarget(TConsoleUnpacker* Unpacker) {
     GTarget = Unpacker;
     if (Unpacker != nullptr && GSignalled) {
         Unpacker->RequestStop();
+    }
+    // A signal handler on this thread has always finished by the time this runs again; only
+    // another thread's can still be inside.
+    while (Unpacker == nullptr && GHandlersInside > 0) {
+        std::this_thread::yield();
     }
 }
 

@@ -17,6 +17,16 @@ void CatchStopSignals();
 // The run a stop signal goes to; nullptr for none.
 void SetStopTarget(TConsoleUnpacker* Unpacker);
 
+// Makes a run the target of stop signals for as long as this object lives: no signal, nor the
+// Windows handler's own thread, is left pointing at a run that is gone.
+class TStopTarget {
+public:
+    explicit TStopTarget(TConsoleUnpacker& Unpacker) { SetStopTarget(&Unpacker); }
+    TStopTarget(const TStopTarget&) = delete;
+    TStopTarget& operator=(const TStopTarget&) = delete;
+    ~TStopTarget() { SetStopTarget(nullptr); }
+};
+
 // Set once the first stop signal has come.
 const std::atomic<bool>& StopSignalled();
 

@@ -1,14 +1,19 @@
 #include "cli/TConsoleUnpacker.h"
 
+#include "cli/DamageText.h"
+#include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
+#include "runtime/TError.h"
 
 namespace quorvin {
 
 TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
                                                  const std::string& Dir) {
     FRefused = false;
-    if (!FStopRequested) {
-        FStopped = false;
+    // The flag first, then the request: a stop signal that comes in between is not lost.
+    FStopped = false;
+    if (FStopRequested) {
+        FStopped = true;
     }
     Unpack(PakFile, Dir);
     FProgress.Hide();
@@ -16,7 +21,10 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     if (FRefused) {
         return TOutcome::Refused;
     }
-    return FStopRequested ? TOutcome::Stopped : TOutcome::Completed;
+    if (FStopRequested) {
+        return TOutcome::Stopped;
+    }
+    return Damage().Any() ? TOutcome::Damaged : TOutcome::Completed;
 }
 
 void TConsoleUnpacker::Report(const std::string& Msg) {
@@ -30,18 +38,32 @@ void TConsoleUnpacker::ShowError(const std::string& Msg) {
 }
 
 void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
+    if (Max < 0) {
+        throw TError("the archive's entry count is negative (" + IntToStr(Max) + ")");
+    }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);
 }
 
-void TConsoleUnpacker::ShowProgress(std::int32_t Index, const std::string& Path) {
+void TConsoleUnpacker::ShowProgress(std::int32_t Index, const std::string&) {
+    FProgress.Show(Index);
+}
+
+void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     // On a terminal the path takes the bar's line, and the bar comes back below it.
     if (FOutIsTerminal) {
         FProgress.Hide();
     }
-    std::fputs(Path.c_str(), FOut);
+    std::fputs(Entry.Path.c_str(), FOut);
     std::fputc('\n', FOut);
-    FProgress.Show(Index);
+    if (Entry.Extent.IsDamaged()) {
+        Report("warning: " + DamageText(Entry.Name, Entry.Record, Entry.Extent));
+    }
+    FProgress.Show(Entry.Index);
+}
+
+void TConsoleUnpacker::ShowTableCut(std::int32_t Records, std::int32_t Count) {
+    Report("warning: " + TableCutText(Records, Count));
 }
 
 } // namespace quorvin

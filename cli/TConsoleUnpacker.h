@@ -1,7 +1,7 @@
 #pragma once
 
-// The command line's host of an unpacking run: extracted paths go to standard output, one per
-// line; messages and the progress bar go to standard error.
+// The command line's host of an unpacking run: the path of each file goes to standard output once
+// the file is complete; warnings, messages and the progress bar go to standard error.
 
 #include "archive/TPakUnpacker.h"
 #include "cli/TProgressLine.h"
@@ -14,7 +14,8 @@ namespace quorvin {
 
 class TConsoleUnpacker final : public TPakUnpacker {
 public:
-    enum class TOutcome { Completed, Refused, Stopped };
+    // Damaged: the run went through, but files are incomplete or the table was cut short.
+    enum class TOutcome { Completed, Damaged, Refused, Stopped };
 
     TConsoleUnpacker(std::FILE* Out, std::FILE* Err, TProgressLine& Progress, bool OutIsTerminal)
         : FOut(Out), FErr(Err), FProgress(Progress), FOutIsTerminal(OutIsTerminal) {}
@@ -23,7 +24,7 @@ public:
     TOutcome Run(const std::string& PakFile, const std::string& Dir);
 
     // Asks the run to stop after the entry in progress, as the window's stop button does. Safe
-    // to call from a signal handler.
+    // to call from a signal handler, and from another thread.
     void RequestStop() noexcept {
         FStopRequested = true;
         FStopped = true;
@@ -36,6 +37,8 @@ protected:
     void ShowError(const std::string& Msg) override;
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
+    void ShowWritten(const TWrittenEntry& Entry) override;
+    void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
 
 private:
     std::FILE* FOut;

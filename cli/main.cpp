@@ -4,10 +4,9 @@
 #include "cli/StopSignals.h"
 #include "cli/TConsoleStreams.h"
 #include "cli/TConsoleUnpacker.h"
-#include "runtime/TError.h"
+#include "cli/UnpackCommand.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,9 @@
 
 namespace {
 
+using quorvin::kCompleted;
+using quorvin::kFailed;
 using quorvin::TConsoleUnpacker;
-
-enum TExitStatus { kCompleted = 0, kRefused = 1, kFailed = 2, kStopped = 130 };
 
 constexpr const char* kUsage =
     "Usage: quorvin-unpack [--] ARCHIVE FOLDER\n"
@@ -32,7 +31,13 @@ constexpr const char* kUsage =
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
     "\n"
+    "An entry that the archive holds only in part is written as far as it goes,\n"
+    "and each such file, like a table that ends early, gets a warning.\n"
+    "A file appears under its name only once it is complete; a file it replaces\n"
+    "stays as it was until then.\n"
+    "\n"
     "Exit status: 0 unpacked, 1 the archive was refused, 2 any other error,\n"
+    "3 unpacked but the archive is damaged (some files are incomplete or missing),\n"
 #ifdef _WIN32
     "130 stopped. The first Ctrl+C or Ctrl+Break stops the run after the entry\n"
     "in progress; a second one ends the program at once.\n";
@@ -73,28 +78,10 @@ int Main(const std::vector<std::string>& Args) {
 
     quorvin::TProgressLine Progress(stderr, Console.ErrShowsProgress());
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
-    quorvin::SetStopTarget(&Unpacker);
+    const quorvin::TStopTarget StopTarget(Unpacker);
     quorvin::CatchStopSignals();
 
-    try {
-        const auto Outcome = Unpacker.Run(Paths[0], Paths[1]);
-        if (std::fflush(stdout) != 0) {
-            Unpacker.Report(std::string("cannot write the list of files: ") + std::strerror(errno));
-            return kFailed;
-        }
-        switch (Outcome) {
-        case TConsoleUnpacker::TOutcome::Completed:
-            return kCompleted;
-        case TConsoleUnpacker::TOutcome::Refused:
-            return kRefused;
-        case TConsoleUnpacker::TOutcome::Stopped:
-            return kStopped;
-        }
-    } catch (const std::exception& Error) {
-        std::fflush(stdout);
-        Unpacker.Report(quorvin::ErrorText(Error));
-    }
-    return kFailed;
+    return quorvin::RunUnpackCommand(Unpacker, stdout, Paths[0], Paths[1]);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace quorvin {
 class TOpenDialog;
 
 enum class TMsgButtons { Ok, YesNo };
-enum class TMsgIcon { None, Error };
+enum class TMsgIcon { None, Warning, Error };
 enum class TModalResult { Ok, Yes, No };
 
 // Returns the full path of the folder the user chose, or an empty text when the user cancelled

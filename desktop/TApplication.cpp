@@ -6,13 +6,6 @@ namespace quorvin {
 
 TApplication* Application = nullptr;
 
-std::string ErrorBoxText(std::string Text) {
-    if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') {
-        Text += '.';
-    }
-    return Text;
-}
-
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
     TForm& Made = *Form;
     FForms.push_back(std::move(Form));

@@ -72,7 +72,4 @@ private:
 // The one application object, while it exists.
 extern TApplication* Application;
 
-// The error box's text: a full stop is added when the text's last character sorts after ".".
-std::string ErrorBoxText(std::string Text);
-
 } // namespace quorvin

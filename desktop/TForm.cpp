@@ -40,11 +40,18 @@ bool TakesFocus(TComponentKind Kind) {
 
 TForm::TForm(const TFormDef& Def) : FDef(Def) {
     CreateNative();
-    for (const TComponentDef& Component : FDef.Components) {
-        FComponents.push_back(MakeComponent(*this, Component, ParentOf(Component)));
+    // A constructor that throws runs no destructor: what was made so far goes here instead.
+    try {
+        for (const TComponentDef& Component : FDef.Components) {
+            FComponents.push_back(MakeComponent(*this, Component, ParentOf(Component)));
+        }
+        ApplyTabOrder();
+        Realign();
+    } catch (...) {
+        FComponents.clear();
+        DestroyNative();
+        throw;
     }
-    ApplyTabOrder();
-    Realign();
 }
 
 TForm::~TForm() {

@@ -3,6 +3,8 @@
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 
+#include <cerrno>
+
 namespace quorvin {
 
 namespace {
@@ -62,22 +64,35 @@ bool FileExists(const std::string& Name) {
     return !Name.empty() && sys::Stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
-void ForceDirectories(const std::string& Dir) {
+TFolderFailure ForceDirectories(const std::string& Dir) {
     if (Dir.empty()) {
-        throw TError("Unable to create directory");
+        throw TError("Unable to create directory",
+                     FileError(TFileAction::MakeFolder, Dir, ENOENT).ConsoleText());
     }
     // Every prefix that ends before a separator is a parent; the ones that exist already are
     // refused by the system, which is fine.
+    TFolderFailure Failure;
+    const auto Make = [&](const std::string& Folder) {
+        if (sys::MakeDir(Folder.c_str()) != 0 && errno != EEXIST && Failure.Errno == 0) {
+            Failure = {Folder, errno};
+        }
+    };
     const std::string::size_type Root = RootLength(Dir);
     for (std::string::size_type End = NextDelim(Dir, Root); End != std::string::npos;
          End = NextDelim(Dir, End + 1)) {
         if (End > Root) {
-            sys::MakeDir(Dir.substr(0, End).c_str());
+            Make(Dir.substr(0, End));
         }
     }
     if (Dir.size() > Root) {
-        sys::MakeDir(Dir.c_str());
+        Make(Dir);
     }
+    // A file of the folder's name is there already.
+    struct stat Info {};
+    if (Failure.Errno == 0 && sys::Stat(Dir.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode)) {
+        Failure = {Dir, EEXIST};
+    }
+    return Failure;
 }
 
 } // namespace quorvin

@@ -18,10 +18,18 @@ inline constexpr char PathDelim = '/';
 // True when Name names something that exists and is not a folder. An empty name is no file.
 bool FileExists(const std::string& Name);
 
+// Why a folder could not be made: the first folder on the way that could not, and the system's
+// error number. No Errno: every folder is there.
+struct TFolderFailure {
+    std::string Folder;
+    int Errno = 0;
+};
+
 // Makes Dir and every missing parent. An existing folder is fine, and a folder that cannot be
-// made is not reported here: it shows up when something is written into it. An empty name is
-// refused with "Unable to create directory". The root of a name ("/", and on Windows a drive
-// such as "C:" or a share such as \\server\share) is never made.
-void ForceDirectories(const std::string& Dir);
+// made is not an error here: it shows up when something is written into it, and the returned
+// failure says what went wrong for a front end that names it. An empty name is refused with
+// "Unable to create directory". The root of a name ("/", and on Windows a drive such as "C:" or a
+// share such as \\server\share) is never made.
+TFolderFailure ForceDirectories(const std::string& Dir);
 
 } // namespace quorvin

@@ -25,6 +25,25 @@ inline constexpr int kNoWait = 0;
 inline constexpr int kNoWait = O_NONBLOCK;
 #endif
 
+// The open flag that refuses (ELOOP) to follow a symbolic link in the last part of a name. On
+// Windows, where making a link takes rights that users rarely have, names are opened as they are;
+// NameKind still tells a link apart there.
+#ifdef _WIN32
+inline constexpr int kNoFollow = 0;
+#else
+inline constexpr int kNoFollow = O_NOFOLLOW;
+#endif
+
+// What a name stands for, its last part taken as it is: a link is a link, whatever it points at.
+enum class TNameKind { Missing, File, Folder, Link, Other };
+
+// Which file an open descriptor is, whatever name or link reached it.
+struct TFileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const TFileId&) const = default;
+};
+
 // On Windows a file opened to read or to write is shared with no one while it is open (another
 // open of it fails with EWOULDBLOCK), and one opened to append (O_APPEND) with readers and other
 // appenders only. A folder opens to read, as on POSIX systems.
@@ -37,17 +56,32 @@ ssize_t CopyFileRange(int FdIn, off_t* OffsetIn, int FdOut, std::size_t Count);
 // An exclusive advisory lock, refused at once (EWOULDBLOCK) when another holds one. On Windows a
 // file is opened for no one else to share, so there is nothing left to lock: it always succeeds.
 int Lock(int Fd);
-int Truncate(int Fd);
 int Stat(const char* Path, struct stat* Info);
 int FStat(int Fd, struct stat* Info);
 int MakeDir(const char* Path);
+// Puts the file From under the name To, in one step, replacing whatever file or link To names.
+int Rename(const char* From, const char* To);
+int Unlink(const char* Path);
+// What Path names (Missing when nothing does); -1 only when the system cannot tell.
+int NameKind(const char* Path, TNameKind* Kind);
+int Identify(int Fd, TFileId* Id);
 // Not a system call: whether the memory an entry passes through can be had.
 bool CanAllocate();
 
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone
 // through. A failing close still releases its descriptor, as a real one does.
-enum class TCall { Open, Close, PRead, Write, CopyFileRange, Lock, Truncate, MakeDir, Allocate };
+enum class TCall {
+    Open,
+    Close,
+    PRead,
+    Write,
+    CopyFileRange,
+    Lock,
+    MakeDir,
+    Rename,
+    Allocate,
+};
 
 struct TFault {
     TCall Call;

@@ -10,9 +10,53 @@ namespace {
 
 constexpr const char* kOutOfMemory = "Out of memory";
 
+std::string Quoted(const std::string& Path) {
+    return "\"" + Path + "\"";
+}
+
+// The window's words for an action, and the command line's.
+struct TActionWords {
+    const char* Window;
+    const char* Console;
+};
+
+TActionWords WordsFor(TFileAction Action) {
+    switch (Action) {
+    case TFileAction::Open:
+        return {"Cannot open file ", "cannot open "};
+    case TFileAction::Read:
+        return {"Cannot read file ", "cannot read "};
+    case TFileAction::Create:
+        return {"Cannot create file ", "cannot create "};
+    case TFileAction::Write:
+        return {"Cannot write file ", "cannot write "};
+    case TFileAction::MakeFolder:
+        return {"Unable to create directory ", "cannot create folder "};
+    }
+    return {"", ""};
+}
+
 } // namespace
 
-TInOutError::TInOutError(int Errno) : TError(IoErrorText(Errno)), FCode(Errno) {}
+TInOutError::TInOutError(int Errno, const std::string& Path)
+    : TError(IoErrorText(Errno), "cannot write " + Quoted(Path) + ": " + ReasonText(Errno)),
+      FCode(Errno) {}
+
+TError FileError(TFileAction Action, const std::string& Path, int Errno) {
+    // Reading and writing name their cause as the text-file layer does; opening and making a
+    // file give the system's reason.
+    const bool Transfer = Action == TFileAction::Read || Action == TFileAction::Write;
+    const TActionWords Words = WordsFor(Action);
+    return TError(Words.Window + Quoted(Path) + ". " +
+                      (Transfer ? IoErrorText(Errno) : ReasonText(Errno)),
+                  Words.Console + Quoted(Path) + ": " + ReasonText(Errno));
+}
+
+TError FileRefusal(TFileAction Action, const std::string& Path, const std::string& Reason) {
+    const TActionWords Words = WordsFor(Action);
+    return TError(Words.Window + Quoted(Path) + ". " + Reason,
+                  Words.Console + Quoted(Path) + ": " + Reason);
+}
 
 std::string IoErrorText(int Errno) {
     switch (Errno) {
@@ -47,8 +91,18 @@ std::string SystemReason(int Errno) {
 #endif
 }
 
-std::string FileOpenReason(int Errno) {
-    return Errno == EWOULDBLOCK ? "The file is in use by another program" : SystemReason(Errno);
+std::string ReasonText(int Errno) {
+    switch (Errno) {
+    case EWOULDBLOCK:
+        return "The file is in use by another program";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return "Disk full";
+    default:
+        return SystemReason(Errno);
+    }
 }
 
 void ThrowOutOfMemory() {
@@ -60,6 +114,20 @@ std::string ErrorText(const std::exception& Error) {
         return kOutOfMemory;
     }
     return Error.what();
+}
+
+std::string ConsoleErrorText(const std::exception& Error) {
+    if (const auto* Own = dynamic_cast<const TError*>(&Error)) {
+        return Own->ConsoleText();
+    }
+    return ErrorText(Error);
+}
+
+std::string ErrorBoxText(std::string Text) {
+    if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') {
+        Text += '.';
+    }
+    return Text;
 }
 
 } // namespace quorvin

@@ -8,22 +8,32 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <vector>
 
 namespace quorvin {
 
 namespace {
 
-[[noreturn]] void ThrowOpenError(const std::string& Path, const std::string& Reason) {
-    throw TError("Cannot open file \"" + Path + "\". " + Reason);
+// The files the open streams of this process hold; a run holds one at a time.
+std::vector<sys::TFileId>& HeldFiles() {
+    static std::vector<sys::TFileId> Files;
+    return Files;
+}
+
+[[noreturn]] void ThrowOpenError(const std::string& Path, int Errno) {
+    throw FileError(TFileAction::Open, Path, Errno);
 }
 
 // A single copy request stays well below what one system call moves at most.
 constexpr std::int64_t kCopyChunk = std::int64_t{1} << 30;
 
-// The system declines to copy between these two files: the bytes go through the buffer instead.
-bool IsCopyRangeRefusal(int Errno) {
-    return Errno == EXDEV || Errno == EINVAL || Errno == ENOSYS || Errno == EOPNOTSUPP ||
-           Errno == EBADF;
+// The copy failed for want of room in the target: nothing the archive did.
+bool IsTargetFull(int Errno) {
+    return Errno == ENOSPC || Errno == EFBIG
+#ifdef EDQUOT
+           || Errno == EDQUOT
+#endif
+        ;
 }
 
 } // namespace
@@ -33,20 +43,36 @@ TFileStream::TFileStream(std::string Path) : FPath(std::move(Path)) {
     // for a writer.
     FHandle = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoWait));
     if (!FHandle) {
-        ThrowOpenError(FPath, FileOpenReason(errno));
+        ThrowOpenError(FPath, errno);
     }
     struct stat Info {};
     if (sys::FStat(FHandle.Get(), &Info) != 0) {
-        ThrowOpenError(FPath, FileOpenReason(errno));
+        ThrowOpenError(FPath, errno);
     }
     if (!S_ISREG(Info.st_mode)) {
-        ThrowOpenError(FPath, "It is not a regular file");
+        throw FileRefusal(TFileAction::Open, FPath, "It is not a regular file");
     }
-    if (sys::Lock(FHandle.Get()) != 0) {
-        ThrowOpenError(FPath, FileOpenReason(errno));
+    // Only a lock that another holds refuses the archive. A file system that cannot lock at all
+    // (NFS refuses a lock on a file open for reading, with EBADF) is read unlocked.
+    if (sys::Lock(FHandle.Get()) != 0 && errno == EWOULDBLOCK) {
+        ThrowOpenError(FPath, errno);
+    }
+    if (sys::Identify(FHandle.Get(), &FId) != 0) {
+        ThrowOpenError(FPath, errno);
     }
     FSize = Info.st_size;
     FCache = std::make_unique_for_overwrite<std::byte[]>(kReadAhead);
+    HeldFiles().push_back(FId);
+}
+
+TFileStream::~TFileStream() {
+    auto& Files = HeldFiles();
+    Files.erase(std::find(Files.begin(), Files.end(), FId));
+}
+
+bool TFileStream::IsHeld(const sys::TFileId& Id) {
+    const auto& Files = HeldFiles();
+    return std::find(Files.begin(), Files.end(), Id) != Files.end();
 }
 
 std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
@@ -87,10 +113,12 @@ std::int64_t TFileStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::
             return Copied; // the end of the archive
         }
         if (Moved < 0) {
-            if (!IsCopyRangeRefusal(errno)) {
-                // Read faults of the archive show up here as well, as input/output errors.
+            if (IsTargetFull(errno)) {
                 Target.ThrowWriteError(errno);
             }
+            // The system declines to copy between these two files (other file systems, say), or
+            // met an error it does not say the side of: the rest goes through the buffer, where a
+            // read error names the archive and a write error the file written.
             FCanCopyRange = false;
             break;
         }
@@ -117,7 +145,7 @@ std::int64_t TFileStream::ReadAt(void* Buffer, std::int64_t Count, std::int64_t 
 }
 
 void TFileStream::ThrowReadError(int Errno) const {
-    throw TError("Cannot read file \"" + FPath + "\". " + IoErrorText(Errno));
+    throw FileError(TFileAction::Read, FPath, Errno);
 }
 
 } // namespace quorvin

@@ -2,7 +2,13 @@
 
 // An archive file open for reading, held exclusively while it is open, with a read buffer so that
 // walking a table of small records costs few system calls.
+//
+// Held means: no other program may open it while it is (a lock on POSIX systems, a file shared
+// with no one on Windows), and this process never writes, replaces or removes it, whatever name
+// or link reaches it (IsHeld), which no system lock alone makes sure of: an append or a rename
+// pays no heed to an advisory lock, and some file systems (NFS) lock nothing.
 
+#include "runtime/Sys.h"
 #include "runtime/TFileHandle.h"
 #include "runtime/TStream.h"
 
@@ -17,6 +23,12 @@ public:
     // "Cannot open file "PATH". REASON" when the file cannot be opened, is no regular file, or is
     // held locked by another program (or another run).
     explicit TFileStream(std::string Path);
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+    ~TFileStream() override;
+
+    // True when Id is a file that an open stream of this process holds.
+    static bool IsHeld(const sys::TFileId& Id);
 
     void Seek(std::int64_t Offset) override { FPosition = Offset; }
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
@@ -36,6 +48,7 @@ private:
 
     std::string FPath;
     TFileHandle FHandle;
+    sys::TFileId FId;
     std::int64_t FSize = 0;
     std::int64_t FPosition = 0;
     bool FCanCopyRange = true;

@@ -2,6 +2,7 @@
 
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
+#include "runtime/TFileStream.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,34 +11,70 @@ namespace quorvin {
 
 namespace {
 
-[[noreturn]] void ThrowCreateError(const std::string& Path, const std::string& Reason) {
-    throw TError("Cannot create file \"" + Path + "\". " + Reason);
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow;
+
+[[noreturn]] void ThrowCreateError(const std::string& Path, int Errno) {
+    throw FileError(TFileAction::Create, Path, Errno);
 }
 
 } // namespace
 
 TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
-    // A new file is simply made. An existing one is emptied only once it is ours: opening it with
-    // O_TRUNC would empty a file that another program (or this run's archive) holds locked.
-    // Emptying only what is there matters for speed as well: on ext4, truncating a file makes
-    // its next close write it out at once. On Windows the open itself is refused while another
-    // program has the file open, and the lock that follows has nothing left to do.
-    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    // A new name is simply made, and written in place: nothing is lost if it stays partial, since
+    // a failure removes it. Making only new files matters for speed as well: on ext4, emptying a
+    // file or renaming over one makes its next close write it out at once.
+    FHandle = TFileHandle(sys::Open(FPath.c_str(), kCreateFlags, 0666));
     if (FHandle) {
+        FWritePath = FPath;
         return;
     }
     if (errno != EEXIST) {
-        ThrowCreateError(FPath, FileOpenReason(errno));
+        ThrowCreateError(FPath, errno);
     }
-    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | O_CREAT, 0666));
-    if (!FHandle) {
-        ThrowCreateError(FPath, FileOpenReason(errno));
+    OpenBeside();
+}
+
+void TOutputFile::OpenBeside() {
+    sys::TNameKind Kind = sys::TNameKind::Missing;
+    if (sys::NameKind(FPath.c_str(), &Kind) != 0) {
+        ThrowCreateError(FPath, errno);
     }
-    if (sys::Lock(FHandle.Get()) != 0) {
-        ThrowCreateError(FPath, FileOpenReason(errno));
+    if (Kind == sys::TNameKind::Folder) {
+        ThrowCreateError(FPath, EISDIR);
     }
-    if (sys::Truncate(FHandle.Get()) != 0) {
-        ThrowCreateError(FPath, FileOpenReason(errno));
+    if (Kind == sys::TNameKind::File) {
+        // Whoever holds the file keeps it: another program (a lock, or on Windows a file shared
+        // with no one), or this process, when the file is the archive it reads.
+        FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+        if (!FReplaced && errno == EWOULDBLOCK) {
+            ThrowCreateError(FPath, EWOULDBLOCK);
+        }
+        if (FReplaced) {
+            sys::TFileId Id;
+            if ((sys::Identify(FReplaced.Get(), &Id) == 0 && TFileStream::IsHeld(Id)) ||
+                (sys::Lock(FReplaced.Get()) != 0 && errno == EWOULDBLOCK)) {
+                ThrowCreateError(FPath, EWOULDBLOCK);
+            }
+        }
+    }
+    for (int Attempt = 1;; ++Attempt) {
+        FWritePath = FPath + ".partial" + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
+        FHandle = TFileHandle(sys::Open(FWritePath.c_str(), kCreateFlags, 0666));
+        if (FHandle) {
+            return;
+        }
+        if (errno != EEXIST || Attempt == 1000) {
+            const int Error = errno;
+            FWritePath.clear();
+            ThrowCreateError(FPath, Error);
+        }
+    }
+}
+
+TOutputFile::~TOutputFile() {
+    if (!FCommitted && !FWritePath.empty()) {
+        FHandle.Close();
+        sys::Unlink(FWritePath.c_str());
     }
 }
 
@@ -53,14 +90,20 @@ void TOutputFile::Write(const void* Data, std::size_t Count) {
     }
 }
 
-void TOutputFile::Close() {
+void TOutputFile::Commit() {
     if (const int Error = FHandle.Close(); Error != 0) {
         ThrowWriteError(Error);
     }
+    // Windows replaces no file that is open, this object's own hold on it included.
+    FReplaced.Close();
+    if (FWritePath != FPath && sys::Rename(FWritePath.c_str(), FPath.c_str()) != 0) {
+        ThrowCreateError(FPath, errno);
+    }
+    FCommitted = true;
 }
 
 void TOutputFile::ThrowWriteError(int Errno) const {
-    throw TError("Cannot write file \"" + FPath + "\". " + IoErrorText(Errno));
+    throw FileError(TFileAction::Write, FPath, Errno);
 }
 
 } // namespace quorvin

@@ -1,6 +1,7 @@
 // The unpack button, and the window's side of a run: progress, the stop question, errors.
 
 #include "desktop/TApplication.h"
+#include "runtime/NumberText.h"
 #include "window/TFrmMain.h"
 
 namespace quorvin {
@@ -35,6 +36,22 @@ void TFrmMain::StartRun() {
         throw;
     }
     ReturnToIdle();
+    if (Damage().Any()) {
+        ShowDamage();
+    }
+}
+
+void TFrmMain::ShowDamage() {
+    std::string Text = "Архив повреждён.";
+    if (Damage().IncompleteFiles > 0) {
+        Text += "\nНеполных файлов: " + IntToStr(Damage().IncompleteFiles) +
+                " (данные записей выходят за конец архива).";
+    }
+    if (Damage().TableEndsAfter >= 0) {
+        Text += "\nТаблица записей обрывается после записи " + IntToStr(Damage().TableEndsAfter) +
+                " из " + IntToStr(FFileCount) + ".";
+    }
+    Application->MessageBox(Text, Application->Title(), TMsgButtons::Ok, TMsgIcon::Warning);
 }
 
 void TFrmMain::ReturnToIdle() {

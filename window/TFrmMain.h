@@ -43,6 +43,9 @@ private:
     void StartRun();
     void AskToStop();
     void ReturnToIdle();
+    // After a run that met damage: how many files are incomplete, and whether the table ended
+    // early.
+    void ShowDamage();
 };
 
 } // namespace quorvin

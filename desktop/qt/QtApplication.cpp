@@ -54,8 +54,10 @@ void TApplication::QuitLoop() {
 TModalResult TApplication::MessageBox(const std::string& Text, const std::string& Caption,
                                       TMsgButtons Buttons, TMsgIcon Icon) {
     QWidget* Owner = MainForm() != nullptr ? static_cast<QWidget*>(MainForm()->Handle()) : nullptr;
-    QMessageBox Box(Icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    qt::ToQt(Caption), qt::ToQt(Text),
+    const QMessageBox::Icon Shown = Icon == TMsgIcon::Error     ? QMessageBox::Critical
+                                    : Icon == TMsgIcon::Warning ? QMessageBox::Warning
+                                                                : QMessageBox::NoIcon;
+    QMessageBox Box(Shown, qt::ToQt(Caption), qt::ToQt(Text),
                     Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                   : QMessageBox::Ok,
                     Owner);

@@ -104,6 +104,8 @@ TModalResult TApplication::MessageBox(const std::string& Text, const std::string
     UINT Style = Buttons == TMsgButtons::YesNo ? MB_YESNO : MB_OK;
     if (Icon == TMsgIcon::Error) {
         Style |= MB_ICONERROR;
+    } else if (Icon == TMsgIcon::Warning) {
+        Style |= MB_ICONWARNING;
     }
     if (Owner == nullptr) {
         Style |= MB_TASKMODAL;

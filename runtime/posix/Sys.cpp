@@ -6,6 +6,7 @@
 #include "runtime/SysFaults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -70,13 +71,6 @@ int Lock(int Fd) {
     return Retry([&] { return ::flock(Fd, LOCK_EX | LOCK_NB); });
 }
 
-int Truncate(int Fd) {
-    if (Faulted(TCall::Truncate, Fd)) {
-        return -1;
-    }
-    return Retry([&] { return ::ftruncate(Fd, 0); });
-}
-
 int Stat(const char* Path, struct stat* Info) {
     return Retry([&] { return ::stat(Path, Info); });
 }
@@ -90,6 +84,42 @@ int MakeDir(const char* Path) {
         return -1;
     }
     return Retry([&] { return ::mkdir(Path, 0777); });
+}
+
+int Rename(const char* From, const char* To) {
+    if (Faulted(TCall::Rename, To)) {
+        return -1;
+    }
+    return Retry([&] { return ::rename(From, To); });
+}
+
+int Unlink(const char* Path) {
+    return Retry([&] { return ::unlink(Path); });
+}
+
+int NameKind(const char* Path, TNameKind* Kind) {
+    struct stat Info {};
+    if (Retry([&] { return ::lstat(Path, &Info); }) != 0) {
+        if (errno != ENOENT) {
+            return -1;
+        }
+        *Kind = TNameKind::Missing;
+        return 0;
+    }
+    *Kind = S_ISREG(Info.st_mode)   ? TNameKind::File
+            : S_ISDIR(Info.st_mode) ? TNameKind::Folder
+            : S_ISLNK(Info.st_mode) ? TNameKind::Link
+                                    : TNameKind::Other;
+    return 0;
+}
+
+int Identify(int Fd, TFileId* Id) {
+    struct stat Info {};
+    if (FStat(Fd, &Info) != 0) {
+        return -1;
+    }
+    *Id = {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+    return 0;
 }
 
 } // namespace quorvin::sys

@@ -167,17 +167,6 @@ int Lock(int Fd) {
     return 0;
 }
 
-int Truncate(int Fd) {
-    if (Faulted(TCall::Truncate, Fd)) {
-        return -1;
-    }
-    const HANDLE Handle = HandleOf(Fd);
-    if (!SetFilePointerEx(Handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle)) {
-        return FailFromLastError();
-    }
-    return 0;
-}
-
 // Through a handle that asks for no access to the data, so that it follows links, opens folders,
 // and is not refused by a file another program holds.
 int Stat(const char* Path, struct stat* Info) {
@@ -211,6 +200,62 @@ int MakeDir(const char* Path) {
         return -1;
     }
     return CreateDirectoryW(Name->c_str(), nullptr) ? 0 : FailFromLastError();
+}
+
+// The system's own replacing move. A file another program holds open is not replaced: the move
+// is refused (a sharing violation, EWOULDBLOCK).
+int Rename(const char* From, const char* To) {
+    if (Faulted(TCall::Rename, To)) {
+        return -1;
+    }
+    const auto Source = WideName(From);
+    const auto Target = WideName(To);
+    if (!Source || !Target) {
+        return -1;
+    }
+    return MoveFileExW(Source->c_str(), Target->c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : FailFromLastError();
+}
+
+int Unlink(const char* Path) {
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    return DeleteFileW(Name->c_str()) ? 0 : FailFromLastError();
+}
+
+// The attributes of the name itself: a symbolic link or a junction is a reparse point, whatever
+// it points at.
+int NameKind(const char* Path, TNameKind* Kind) {
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    const DWORD Attributes = GetFileAttributesW(Name->c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD Error = GetLastError();
+        if (Error != ERROR_FILE_NOT_FOUND && Error != ERROR_PATH_NOT_FOUND) {
+            return FailFromLastError();
+        }
+        *Kind = TNameKind::Missing;
+        return 0;
+    }
+    *Kind = (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? TNameKind::Link
+            : (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? TNameKind::Folder
+                                                             : TNameKind::File;
+    return 0;
+}
+
+int Identify(int Fd, TFileId* Id) {
+    BY_HANDLE_FILE_INFORMATION Data;
+    if (!GetFileInformationByHandle(HandleOf(Fd), &Data)) {
+        return FailFromLastError();
+    }
+    *Id = {Data.dwVolumeSerialNumber,
+           static_cast<std::uint64_t>(Data.nFileIndexHigh) << 32 | Data.nFileIndexLow};
+    return 0;
 }
 
 } // namespace quorvin::sys

@@ -1,5 +1,6 @@
 #include "desktop/Anchors.h"
 #include "desktop/TApplication.h"
+#include "runtime/TError.h"
 
 #include <gtest/gtest.h>
 

@@ -33,10 +33,23 @@ TEST(ForceDirectories, MakesEveryMissingLevel) {
     ForceDirectories(Deep); // an existing folder is fine
 }
 
-TEST(ForceDirectories, LeavesAFailureToWhatIsWrittenNext) {
+TEST(ForceDirectories, LeavesAFailureToWhatIsWrittenNextAndSaysWhichFolderFailed) {
     TTempDir Dir;
     test::WriteFile(Dir / "file", "x");
-    EXPECT_NO_THROW(ForceDirectories(Dir / "file/sub"));
+    const struct {
+        std::string Dir, Failed;
+        int Errno;
+    } Cases[] = {
+        {Dir / "file/sub/deeper", Dir / "file/sub", ENOTDIR},
+        {Dir / "file", Dir / "file", EEXIST},
+        {Dir / "made/anew", "", 0},
+    };
+    for (const auto& Case : Cases) {
+        TFolderFailure Failure;
+        EXPECT_NO_THROW(Failure = ForceDirectories(Case.Dir));
+        EXPECT_EQ(Failure.Folder, Case.Failed) << Case.Dir;
+        EXPECT_EQ(Failure.Errno, Case.Errno) << Case.Dir;
+    }
     EXPECT_FALSE(fs::exists(Dir / "file/sub"));
 }
 
@@ -46,6 +59,7 @@ TEST(ForceDirectories, RefusesAnEmptyName) {
         FAIL() << "an empty name was taken";
     } catch (const TError& Error) {
         EXPECT_STREQ(Error.what(), "Unable to create directory");
+        EXPECT_EQ(Error.ConsoleText(), "cannot create folder \"\": No such file or directory");
     }
 }
 
@@ -73,7 +87,7 @@ TEST(IoErrorText, NamesTheCause) {
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(IoErrorText(Case.Errno), Case.Text) << Case.Errno;
-        EXPECT_EQ(TInOutError(Case.Errno).Code(), Case.Errno);
+        EXPECT_EQ(TInOutError(Case.Errno, "x").Code(), Case.Errno);
     }
 }
 

@@ -83,7 +83,7 @@ std::string CopyOut(TStream& Source, const std::string& Target, std::int64_t Off
     TEntryBuffer Buffer;
     TOutputFile Output(Target);
     EXPECT_EQ(Source.CopyTo(Output, Offset, Count, Buffer), ExpectedCopied);
-    Output.Close();
+    Output.Commit();
     return test::ReadFile(Target);
 }
 
@@ -120,13 +120,31 @@ TEST(CopyTo, CopiesTheRangeAndStopsAtTheEndOfTheSource) {
     }
 }
 
-TEST(TOutputFile, ReplacesAnExistingFile) {
+TEST(TOutputFile, ReplacesAnExistingFileOnlyOnceTheNewOneIsComplete) {
     TTempDir Dir;
     test::WriteFile(Dir / "out", "old and longer contents");
-    TOutputFile Output(Dir / "out");
-    Output.Write("new", 3);
-    Output.Close();
+    {
+        TOutputFile Output(Dir / "out");
+        Output.Write("new", 3);
+        EXPECT_EQ(test::ReadFile(Dir / "out"), "old and longer contents");
+        EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"out", "out.partial"}));
+        Output.Commit();
+    }
     EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
+    EXPECT_EQ(test::ListDir(Dir.Path()), std::vector<std::string>{"out"});
+}
+
+TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "old", "earlier run");
+    test::WriteFile(Dir / "old.partial", "someone else's"); // taken: the next name is used
+    for (const char* Name : {"old", "new"}) {
+        TOutputFile Output(Dir / Name);
+        Output.Write("half", 4);
+    }
+    EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"old", "old.partial"}));
+    EXPECT_EQ(test::ReadFile(Dir / "old"), "earlier run");
+    EXPECT_EQ(test::ReadFile(Dir / "old.partial"), "someone else's");
 }
 
 TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {

@@ -1,0 +1,20 @@
+#include "cli/DamageText.h"
+
+namespace quorvin {
+
+std::string DamageText(const std::string& Name, const TEntryRecord& Record,
+                       const TEntryExtent& Extent) {
+    if (Extent.State == TEntryState::BadOffset) {
+        return Name + " is empty: its data offset " + std::to_string(Record.Offset) +
+               " lies outside the archive";
+    }
+    return Name + " holds " + std::to_string(Extent.Stored) + " of " + std::to_string(Record.Size) +
+           " bytes: the archive ends first";
+}
+
+std::string TableCutText(std::int32_t Records, std::int32_t Count) {
+    return "the table ends after record " + std::to_string(Records) + " of " +
+           std::to_string(Count) + ": the archive is cut short";
+}
+
+} // namespace quorvin

@@ -1,0 +1,22 @@
+#pragma once
+
+// The command line's words for damage: what a run, a listing or a test of an archive says about a
+// record that promises more than the archive holds, and about a table cut short.
+
+#include "archive/EntryExtent.h"
+#include "archive/PakFormat.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quorvin {
+
+// "0.wav holds 5 of 2147483647 bytes: the archive ends first", or "3.wav is empty: its data
+// offset -5 lies outside the archive". Only for a damaged extent.
+std::string DamageText(const std::string& Name, const TEntryRecord& Record,
+                       const TEntryExtent& Extent);
+
+// "the table ends after record 17 of 250: the archive is cut short".
+std::string TableCutText(std::int32_t Records, std::int32_t Count);
+
+} // namespace quorvin
