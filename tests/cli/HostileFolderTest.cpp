@@ -1,0 +1,312 @@
+// Output folders set up to hurt: links planted under the names a run writes, earlier files, the
+// archive itself under an output name or as the log, a folder where a file should go; each met
+// with no fault, or with a fault made on purpose in the middle of the second entry. Whatever
+// happens, nothing outside the folder changes, no earlier file is damaged, no partial file is left,
+// and the command line says exactly what it did.
+
+#include "cli/TConsoleUnpacker.h"
+#include "cli/UnpackCommand.h"
+#include "runtime/FileSystem.h"
+#include "runtime/Sys.h"
+#include "tests/support/TestFiles.h"
+#include "tools/PakBuilder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace quorvin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using sys::TCall;
+using sys::TFault;
+
+// Every name under a folder, links not followed, with what it is: "file:BYTES", "link:TARGET" or
+// "folder". Long contents show as their size and a digest, so that a difference reads well.
+using TTree = std::map<std::string, std::string>;
+
+std::string FileEntry(const std::string& Bytes) {
+    if (Bytes.size() <= 80) {
+        return "file:" + Bytes;
+    }
+    return "file:" + std::to_string(Bytes.size()) + " bytes, digest " +
+           std::to_string(std::hash<std::string>()(Bytes));
+}
+
+TTree ReadTree(const std::string& Root) {
+    TTree Tree;
+    for (const auto& Entry : fs::recursive_directory_iterator(FsPath(Root))) {
+        const std::string Name = Utf8Path(Entry.path().lexically_relative(FsPath(Root)));
+        if (Entry.is_symlink()) {
+            Tree[Name] = "link:" + Utf8Path(fs::read_symlink(Entry.path()));
+        } else if (Entry.is_directory()) {
+            Tree[Name] = "folder";
+        } else {
+            Tree[Name] = FileEntry(ReadFile(Utf8Path(Entry.path())));
+        }
+    }
+    return Tree;
+}
+
+// A stream the run writes to, read back afterwards.
+class TCapture {
+public:
+    TCapture() : FFile(std::tmpfile()) {}
+    TCapture(const TCapture&) = delete;
+    TCapture& operator=(const TCapture&) = delete;
+    ~TCapture() { std::fclose(FFile); }
+    std::FILE* Get() const { return FFile; }
+    std::string Text() const {
+        std::fflush(FFile);
+        std::rewind(FFile);
+        std::string Text;
+        for (int Letter; (Letter = std::fgetc(FFile)) != EOF;) {
+            Text += static_cast<char>(Letter);
+        }
+        return Text;
+    }
+
+private:
+    std::FILE* FFile;
+};
+
+struct TFaultGuard {
+    explicit TFaultGuard(std::vector<TFault> Faults) { sys::InjectFaults(std::move(Faults)); }
+    ~TFaultGuard() { sys::InjectFaults({}); }
+};
+
+const std::string Sep(1, PathDelim);
+const std::string First = "first";
+const std::string Second(3 << 20, 's'); // larger than the entry buffer: written in pieces
+const std::string Third = "third";
+const std::string Archive =
+    TPakBuilder("SND").Entry(0x20, First).Entry(0x21, Second).Entry(0x20, Third).Build();
+const std::string Lines[] = {"0.wav [00000100]: 00000124, 00000005\r\n",
+                             "1.mp3 [0000010C]: 00000129, 00300000\r\n",
+                             "2.wav [00000118]: 00300129, 00000005\r\n"};
+constexpr const char* kNames[] = {"0.wav", "1.mp3", "2.wav"};
+
+struct TState {
+    const char* Name;
+    // Makes the state in Temp, around the folder "out"; returns the archive to unpack.
+    std::function<std::string(const TTempDir&)> Make;
+    // Refused before anything is written: the message, "" when the run goes ahead.
+    std::function<std::string(const TTempDir&)> Refusal = {};
+    // The second entry cannot be made here: the message, "" when it can.
+    std::function<std::string(const TTempDir&)> SecondRefusal = {};
+};
+
+std::string PlainArchive(const TTempDir& Temp) {
+    WriteFile(Temp / "sound.pak", Archive);
+    return Temp / "sound.pak";
+}
+
+void Link(const std::string& Target, const std::string& Name) {
+    fs::create_symlink(FsPath(Target), FsPath(Name));
+}
+
+std::string InUse(const std::string& Verb, const std::string& Path) {
+    return "cannot " + Verb + " \"" + Path + "\": The file is in use by another program";
+}
+
+std::vector<TState> States() {
+    std::vector<TState> States = {
+        {"a new folder", PlainArchive},
+        {"earlier files",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out"));
+             for (const char* Name : kNames) {
+                 WriteFile(Temp / "out" + Sep + Name, std::string("old ") + Name);
+             }
+             WriteFile(Temp / "out" + Sep + "Extract.log", "old log\r\n");
+             return PlainArchive(Temp);
+         }},
+        {"the archive under an output name",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out"));
+             WriteFile(Temp / "out" + Sep + "0.wav", Archive);
+             return Temp / "out" + Sep + "0.wav";
+         }},
+        {"the archive as the log",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out"));
+             WriteFile(Temp / "out" + Sep + "Extract.log", Archive);
+             return Temp / "out" + Sep + "Extract.log";
+         },
+         [](const TTempDir& Temp) { return InUse("open", Temp / "out" + Sep + "Extract.log"); }},
+        {"a folder where a file goes",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out" + Sep + "1.mp3"));
+             return PlainArchive(Temp);
+         },
+         {},
+         [](const TTempDir& Temp) {
+             return "cannot create \"" + Temp / "out" + Sep + "1.mp3\": Is a directory";
+         }},
+        {"a folder as the log",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out" + Sep + "Extract.log"));
+             return PlainArchive(Temp);
+         },
+         [](const TTempDir& Temp) {
+             return "cannot open \"" + Temp / "out" + Sep +
+                    "Extract.log\": It is not a regular file";
+         }},
+    };
+#ifndef _WIN32
+    const auto Outside = [](const TTempDir& Temp) {
+        fs::create_directories(FsPath(Temp / "outside"));
+        WriteFile(Temp / "outside" + Sep + "victim", "not to be touched");
+        fs::create_directories(FsPath(Temp / "out"));
+    };
+    const auto LinkedLog = [](const TTempDir& Temp) {
+        return "cannot open \"" + Temp / "out" + Sep + "Extract.log\": It is a symbolic link";
+    };
+    States.push_back({"an output name linked to a file outside", [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../outside/victim", Temp / "out" + Sep + "0.wav");
+                          Link("../outside/victim", Temp / "out" + Sep + "1.mp3");
+                          return PlainArchive(Temp);
+                      }});
+    States.push_back({"an output name linked to nothing", [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../outside/new", Temp / "out" + Sep + "1.mp3");
+                          return PlainArchive(Temp);
+                      }});
+    States.push_back({"an output name linked to the archive", [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../sound.pak", Temp / "out" + Sep + "0.wav");
+                          return PlainArchive(Temp);
+                      }});
+    States.push_back({"the log linked to a file outside",
+                      [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../outside/victim", Temp / "out" + Sep + "Extract.log");
+                          return PlainArchive(Temp);
+                      },
+                      LinkedLog});
+    States.push_back({"the log linked to nothing",
+                      [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../outside/new.log", Temp / "out" + Sep + "Extract.log");
+                          return PlainArchive(Temp);
+                      },
+                      LinkedLog});
+    States.push_back({"the log linked to the archive",
+                      [=](const TTempDir& Temp) {
+                          Outside(Temp);
+                          Link("../sound.pak", Temp / "out" + Sep + "Extract.log");
+                          return PlainArchive(Temp);
+                      },
+                      LinkedLog});
+    States.push_back({"the folder reached through a link", [=](const TTempDir& Temp) {
+                          fs::create_directories(FsPath(Temp / "real"));
+                          Link("real", Temp / "out");
+                          return PlainArchive(Temp);
+                      }});
+#endif
+    return States;
+}
+
+struct TFailure {
+    const char* Name;
+    std::vector<TFault> Faults;
+    // The fault strikes as the file is made, before anything the folder holds is looked at.
+    bool AtCreate;
+    // The message, given the second entry's path.
+    std::function<std::string(const std::string&)> Error;
+};
+
+std::vector<TFailure> Failures() {
+    // Copies go through the entry buffer, so that a write fails in the middle of the entry.
+    const TFault ThroughBuffer = {TCall::CopyFileRange, EXDEV, Sep + "out"};
+    return {
+        {"no fault", {}, false, {}},
+        {"create",
+         {{TCall::Open, EACCES, "1.mp3"}},
+         true,
+         [](const std::string& Path) {
+             return "cannot create \"" + Path + "\": Permission denied";
+         }},
+        {"write in the middle of the entry",
+         {ThroughBuffer, {TCall::Write, ENOSPC, "1.mp3", 1}},
+         false,
+         [](const std::string& Path) { return "cannot write \"" + Path + "\": Disk full"; }},
+        {"close",
+         {{TCall::Close, EIO, "1.mp3"}},
+         false,
+         [](const std::string& Path) {
+             return "cannot write \"" + Path + "\": Input/output error";
+         }},
+    };
+}
+
+TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
+    for (const TState& State : States()) {
+        for (const TFailure& Failure : Failures()) {
+            SCOPED_TRACE(std::string(State.Name) + ", " + Failure.Name);
+            TTempDir Temp;
+            const std::string PakFile = State.Make(Temp);
+            const std::string Out = Temp / "out";
+            const TTree Before = ReadTree(Temp.Path());
+
+            const int OpenBefore = CountOpenFiles();
+            TCapture StdOut, StdErr;
+            TProgressLine Progress(StdErr.Get(), false);
+            TConsoleUnpacker Unpacker(StdOut.Get(), StdErr.Get(), Progress, false);
+            TExitStatus Status;
+            {
+                TFaultGuard Guard(Failure.Faults);
+                Status = RunUnpackCommand(Unpacker, StdOut.Get(), PakFile, Out);
+            }
+
+            // What the run must have done: the entries up to the first that fails, each
+            // complete, and every other name as it was.
+            std::string Error = State.Refusal ? State.Refusal(Temp) : "";
+            std::size_t Written = 3;
+            if (Error.empty() && PakFile == Out + Sep + "0.wav") {
+                Error = InUse("create", PakFile);
+                Written = 0;
+            } else if (Error.empty() && State.SecondRefusal && !Failure.AtCreate) {
+                Error = State.SecondRefusal(Temp);
+                Written = 1;
+            } else if (Error.empty() && Failure.Error) {
+                Error = Failure.Error(Out + Sep + "1.mp3");
+                Written = 1;
+            }
+            TTree Expected = Before;
+            const std::string RealOut = fs::is_symlink(FsPath(Out)) ? "real" : "out";
+            std::string OutList, Log;
+            if (!State.Refusal) {
+                Expected[RealOut] = "folder";
+                Log = "=== Start ===\r\n";
+                for (std::size_t i = 0; i < Written; ++i) {
+                    const std::string Content[] = {First, Second, Third};
+                    Expected[RealOut + Sep + kNames[i]] = FileEntry(Content[i]);
+                    OutList += Out + Sep + kNames[i] + "\n";
+                    Log += Lines[i];
+                }
+                if (Error.empty()) {
+                    Log += "=== Finish ===\r\n";
+                }
+                const std::string LogName = RealOut + Sep + "Extract.log";
+                const auto OldLog = Before.find(LogName);
+                Expected[LogName] =
+                    FileEntry((OldLog == Before.end() ? "" : OldLog->second.substr(5)) + Log);
+            }
+
+            EXPECT_EQ(CountOpenFiles(), OpenBefore + 2); // the two captured streams
+            EXPECT_EQ(ReadTree(Temp.Path()), Expected);
+            EXPECT_EQ(Status, Error.empty() ? kCompleted : kFailed);
+            EXPECT_EQ(StdOut.Text(), OutList);
+            EXPECT_EQ(StdErr.Text(), Error.empty() ? "" : "quorvin-unpack: " + Error + "\n");
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvin::test
