@@ -1,4 +1,5 @@
-// A real full disk: a run into a tmpfs of 1 MiB, which the test mounts itself where it may.
+// A real full disk: a run into a tmpfs of 1 MiB, which the test mounts itself where it may. The
+// run ends with "Disk full", keeps every file it completed, and leaves no partial one behind.
 
 #include "tests/archive/RunFixture.h"
 
@@ -56,6 +57,8 @@ TEST_F(TDiskFull, EndsTheRunWithDiskFullAndKeepsTheFilesBefore) {
         EXPECT_EQ(ReadFile(Dir + "/" + Name), std::string(300 * 1024, Name[0] - '0' + 'a')) << Name;
     }
     EXPECT_FALSE(ReadFile(LogPath(Dir)).ends_with("=== Finish ===\r\n"));
+    // The file that did not fit is gone, not left half written.
+    EXPECT_EQ(ListDir(Dir), (std::vector<std::string>{"0.wav", "1.wav", "2.wav", "Extract.log"}));
 }
 
 } // namespace

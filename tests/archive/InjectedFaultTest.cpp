@@ -1,12 +1,13 @@
 // Faults made on purpose in the system calls underneath a run: whichever call fails, the run ends
 // with the error the user must read, everything it opened is closed, the files written before
-// stay whole, and the log gets no finish line.
+// stay whole, no partial file is left, and the log gets no finish line.
 
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TFileStream.h"
 #include "tests/archive/RunFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -36,8 +37,9 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
         const char* Name;
         std::vector<TFault> Faults;
         std::string Error;
-        std::vector<std::string> WholeFiles; // besides a partial file of the failing entry
+        std::vector<std::string> WholeFiles; // all the folder holds besides the log
         std::string Log;                     // "" for no log at all
+        bool EarlierFile = true;             // the folder holds an earlier "1.mp3"
     } Cases[] = {
         {"output create",
          {{TCall::Open, EACCES, Sep + "1.mp3"}},
@@ -82,17 +84,32 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
          "File access denied",
          {"0.wav", "1.mp3"},
          LogLines({"=== Start ===", Line0, Line1})},
-        {"folder creation", {{TCall::MakeDir, EACCES, Sep + "out"}}, "Invalid filename", {}, ""},
+        {"folder creation",
+         {{TCall::MakeDir, EACCES, Sep + "out"}},
+         "Invalid filename",
+         {},
+         "",
+         false},
         {"archive read",
          {{TCall::PRead, EIO, "archive.pak"}},
          "Cannot read file \"" + PakPath + "\". I/O error 5",
          {},
          ""},
+        {"rename over an earlier file",
+         {{TCall::Rename, EACCES, Sep + "1.mp3"}},
+         "Cannot create file \"" + Second + "\". Permission denied",
+         {"0.wav", "1.mp3"},
+         LogLines({"=== Start ===", Line0})},
     };
     const std::map<std::string, std::string> Contents = {{"0.wav", "first"}, {"1.mp3", "second"}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         fs::remove_all(OutDir);
+        // An earlier file under the second name, which must stay as it is.
+        if (Case.EarlierFile) {
+            fs::create_directories(OutDir);
+            WriteFile(Second, "second");
+        }
         const int OpenBefore = CountOpenFiles();
         {
             TFaultGuard Guard(Case.Faults);
@@ -105,13 +122,23 @@ TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {
             }
         }
         EXPECT_EQ(CountOpenFiles(), OpenBefore);
-        for (const std::string& Name : Case.WholeFiles) {
+        std::vector<std::string> Left = Case.WholeFiles;
+        if (Case.EarlierFile && Left.size() < 2) {
+            Left.push_back("1.mp3");
+        }
+        for (const std::string& Name : Left) {
             EXPECT_EQ(Out(Name), Contents.at(Name)) << Name;
         }
         if (Case.Log.empty()) {
             EXPECT_FALSE(fs::exists(LogPath(OutDir)));
+            EXPECT_EQ(fs::exists(OutDir), Case.EarlierFile);
         } else {
             EXPECT_EQ(Log(), Case.Log);
+            Left.push_back("Extract.log");
+        }
+        std::sort(Left.begin(), Left.end());
+        if (fs::exists(OutDir)) {
+            EXPECT_EQ(ListDir(OutDir), Left);
         }
         // The archive is free again for the next run.
         EXPECT_NO_THROW(TFileStream Again(PakPath));

@@ -1,5 +1,5 @@
-// Archives whose records point past their end: only the bytes the archive holds come out, and a
-// table longer than the file ends the walk.
+// Archives whose records point past their end: only the bytes the archive holds come out, a
+// table longer than the file ends the walk, and the host hears of every piece of damage.
 
 #include "tests/archive/RunFixture.h"
 
@@ -36,6 +36,22 @@ TEST_F(TDamagedArchive, EntryDataPastTheEndGivesOnlyTheBytesThereAre) {
     EXPECT_EQ(Out("5.wav"), Bytes.substr(330));
     // Every entry is still shown and logged with its record's own fields.
     EXPECT_EQ(Host.Progress.size(), 6u);
+    // Damage is told apart from the format's own "no data".
+    const struct {
+        TEntryState State;
+        std::int64_t Stored;
+    } Extents[] = {{TEntryState::Cut, 28},      {TEntryState::BadOffset, 0},
+                   {TEntryState::BadOffset, 0}, {TEntryState::BadOffset, 0},
+                   {TEntryState::NoData, 0},    {TEntryState::Cut, 98}};
+    ASSERT_EQ(Host.Written.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(Host.Written[i].Index, static_cast<std::int32_t>(i));
+        EXPECT_EQ(Host.Written[i].Extent.State, Extents[i].State) << i;
+        EXPECT_EQ(Host.Written[i].Extent.Stored, Extents[i].Stored) << i;
+    }
+    EXPECT_EQ(Host.Damage().IncompleteFiles, 5);
+    EXPECT_EQ(Host.Damage().TableEndsAfter, -1);
+    EXPECT_TRUE(Host.TableCuts.empty());
     EXPECT_EQ(
         Log(),
         LogLines({"=== Start ===", "0.wav [00000100]: 00000190, 00000032",
@@ -50,10 +66,11 @@ TEST_F(TDamagedArchive, ATableLongerThanTheFileEndsAtItsLastWholeRecord) {
         std::int32_t Count;
         std::size_t CutBytes; // taken off the end of the archive
         std::vector<std::string> Files;
+        std::int32_t Whole; // records the table holds whole
     } Cases[] = {
-        {"count beyond the table", 5, 0, {"0.wav", "1.wav", "Extract.log"}},
-        {"largest count", 2147483647, 0, {"0000000000.wav", "0000000001.wav", "Extract.log"}},
-        {"last record cut in half", 2, 6, {"0.wav", "Extract.log"}},
+        {"count beyond the table", 5, 0, {"0.wav", "1.wav", "Extract.log"}, 2},
+        {"largest count", 2147483647, 0, {"0000000000.wav", "0000000001.wav", "Extract.log"}, 2},
+        {"last record cut in half", 2, 6, {"0.wav", "Extract.log"}, 1},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -67,7 +84,20 @@ TEST_F(TDamagedArchive, ATableLongerThanTheFileEndsAtItsLastWholeRecord) {
         Fresh.Unpack(PakPath, OutDir);
         EXPECT_EQ(ListDir(OutDir), Case.Files);
         EXPECT_TRUE(ReadFile(LogPath(OutDir)).ends_with("=== Finish ===\r\n"));
+        EXPECT_EQ(Fresh.TableCuts,
+                  (std::vector<std::pair<std::int32_t, std::int32_t>>{{Case.Whole, Case.Count}}));
+        EXPECT_EQ(Fresh.Damage().TableEndsAfter, Case.Whole);
+        EXPECT_EQ(Fresh.Damage().IncompleteFiles, 0);
     }
+}
+
+TEST_F(TDamagedArchive, AWholeArchiveReportsNoDamageAndANewRunForgetsTheLast) {
+    WriteArchive(TPakBuilder("SND").Record(0x20, 5000, 10));
+    Host.Unpack(PakPath, OutDir);
+    EXPECT_TRUE(Host.Damage().Any());
+    WriteArchive(TPakBuilder("SND").Entry(0x20, "whole").Record(0x21, 300, -1).Empty());
+    Host.Unpack(PakPath, OutDir);
+    EXPECT_FALSE(Host.Damage().Any());
 }
 
 } // namespace

@@ -85,10 +85,75 @@ TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
     }
 }
 
+TEST_F(TCli, WarnsOfEveryDamagedEntryAndOfACutTableAndExitsWithThree) {
+    // Three records of a table of five: the archive ends inside the fourth.
+    std::string Bytes = TPakBuilder("SND")
+                            .Record(0x20, 256, 0x7FFFFFFF) // runs past the end
+                            .Record(0x21, 300, -1)         // the format's "no data": no warning
+                            .Record(0x20, 50, 4)           // whole
+                            .Record(0x20, -5, 4)           // top bit set
+                            .Record(0x20, 1000, 4)         // past the end
+                            .Build();
+    Bytes.resize(256 + 3 * 12 + 5);
+    WriteFile(PakPath, Bytes);
+    const TResult Result = RunCli({PakPath, OutDir});
+    EXPECT_EQ(Result.Status, 3);
+    EXPECT_EQ(Result.Out, OutDir + PathDelim + "0.wav\n" + OutDir + PathDelim + "1.mp3\n" + OutDir +
+                              PathDelim + "2.wav\n");
+    EXPECT_EQ(
+        Result.Err,
+        "quorvin-unpack: warning: 0.wav holds 41 of 2147483647 bytes: the archive ends first\n"
+        "quorvin-unpack: warning: the table ends after record 3 of 5: the archive is cut "
+        "short\n");
+    EXPECT_EQ(ReadFile(OutDir + "/0.wav"), Bytes.substr(256));
+    // The log keeps its form: damage is for the user, not for the log.
+    EXPECT_EQ(ReadFile(LogPath(OutDir)), "=== Start ===\r\n"
+                                         "0.wav [00000100]: 00000100, 7FFFFFFF\r\n"
+                                         "1.mp3 [0000010C]: 0000012C, FFFFFFFF\r\n"
+                                         "2.wav [00000118]: 00000032, 00000004\r\n"
+                                         "=== Finish ===\r\n");
+
+    WriteFile(PakPath, TPakBuilder("SND").Record(0x20, -5, 4).Record(0x21, 1000, 2).Build());
+    const TResult Offsets = RunCli({PakPath, OutDir});
+    EXPECT_EQ(Offsets.Status, 3);
+    EXPECT_EQ(Offsets.Err,
+              "quorvin-unpack: warning: 0.wav is empty: its data offset -5 lies outside the "
+              "archive\n"
+              "quorvin-unpack: warning: 1.mp3 is empty: its data offset 1000 lies outside the "
+              "archive\n");
+    EXPECT_EQ(ReadFile(OutDir + "/0.wav"), "");
+}
+
+TEST_F(TCli, PrintsOnlyTheFilesItCompleted) {
+    WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Build());
+    fs::create_directories(FsPath(OutDir + "/1.wav")); // a folder where the second file goes
+    const TResult Result = RunCli({PakPath, OutDir});
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, OutDir + PathDelim + "0.wav\n");
+    EXPECT_EQ(Result.Err, "quorvin-unpack: cannot create \"" + OutDir + PathDelim +
+                              "1.wav\": Is a directory\n");
+}
+
+TEST_F(TCli, NamesTheFolderThatCannotBeMade) {
+    WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "one").Build());
+    WriteFile(Temp / "a", "a file, not a folder");
+    const std::string Dir = Temp / "a" + PathDelim + "b";
+    const TResult Result = RunCli({PakPath, Dir + PathDelim + "c"});
+    EXPECT_EQ(Result.Status, 2);
+    EXPECT_EQ(Result.Out, "");
+#ifdef _WIN32
+    const std::string Reason = "No such file or directory";
+#else
+    const std::string Reason = "Not a directory";
+#endif
+    EXPECT_EQ(Result.Err, "quorvin-unpack: cannot create folder \"" + Dir + "\": " + Reason + "\n");
+}
+
 TEST_F(TCli, AnswersHelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_TRUE(Help.Out.starts_with("Usage: quorvin-unpack [--] ARCHIVE FOLDER\n"));
+    EXPECT_NE(Help.Out.find("3 unpacked but the archive is damaged"), std::string::npos);
     const TResult Version = RunCli({"--version"});
     EXPECT_EQ(Version.Status, 0);
     EXPECT_EQ(Version.Out, "quorvin-unpack " QUORVIN_VERSION_FOR_TEST "\n");

@@ -1,3 +1,5 @@
+#include "runtime/FileSystem.h"
+#include "runtime/Sys.h"
 #include "runtime/TEntryBuffer.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
@@ -5,6 +7,7 @@
 #include "tests/support/TMemoryStream.h"
 #include "tests/support/TestFiles.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -118,6 +121,45 @@ TEST(CopyTo, CopiesTheRangeAndStopsAtTheEndOfTheSource) {
             std::filesystem::remove(Target);
         }
     }
+}
+
+// A copy from file to file that fails does not say which side failed: the rest of the entry goes
+// through the buffer, where an error of the source is a read error of the source, and one of the
+// target a write error of the target.
+TEST(CopyTo, BlamesTheSideThatFailed) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "a", Pattern(200'000));
+    const std::string Sep(1, PathDelim);
+    const struct {
+        sys::TFault Fault;
+        std::string Error;
+    } Cases[] = {
+        {{sys::TCall::PRead, EIO, Sep + "a"},
+         "Cannot read file \"" + (Dir / "a") + "\". I/O error 5"},
+        {{sys::TCall::Write, EIO, Sep + "out"},
+         "Cannot write file \"" + (Dir / "out") + "\". I/O error 5"},
+    };
+    for (const auto& Case : Cases) {
+        sys::InjectFaults({{sys::TCall::CopyFileRange, EIO, Sep + "out"}, Case.Fault});
+        TFileStream File(Dir / "a");
+        TEntryBuffer Buffer;
+        TOutputFile Output(Dir / "out");
+        EXPECT_EQ(ErrorOf([&] { File.CopyTo(Output, 0, 200'000, Buffer); }), Case.Error);
+        sys::InjectFaults({});
+    }
+}
+
+TEST(TFileStream, IsRefusedOnlyByALockAnotherHolds) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "a.pak", "SND");
+    // A file system that locks nothing (NFS answers EBADF) reads the archive unlocked.
+    sys::InjectFaults({{sys::TCall::Lock, EBADF, "a.pak"}});
+    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "a.pak"); }), "(no error)");
+    sys::InjectFaults({{sys::TCall::Lock, EWOULDBLOCK, "a.pak"}});
+    EXPECT_EQ(ErrorOf([&] { TFileStream Stream(Dir / "a.pak"); }),
+              "Cannot open file \"" + (Dir / "a.pak") +
+                  "\". The file is in use by another program");
+    sys::InjectFaults({});
 }
 
 TEST(TOutputFile, ReplacesAnExistingFileOnlyOnceTheNewOneIsComplete) {

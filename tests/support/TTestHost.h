@@ -20,6 +20,10 @@ public:
     std::vector<std::string> Errors;
     std::vector<std::int32_t> Resets;
     std::vector<std::pair<std::int32_t, std::string>> Progress;
+    // The entries reported complete, with what the archive held of each.
+    std::vector<TWrittenEntry> Written;
+    // Each report of a table cut short: the whole records, and the count.
+    std::vector<std::pair<std::int32_t, std::int32_t>> TableCuts;
 
     // ShowProgress for this index asks the run to stop.
     std::optional<std::int32_t> StopAt;
@@ -41,6 +45,12 @@ protected:
         if (StopAt == Index) {
             FStopped = true;
         }
+    }
+
+    void ShowWritten(const TWrittenEntry& Entry) override { Written.push_back(Entry); }
+
+    void ShowTableCut(std::int32_t Records, std::int32_t Count) override {
+        TableCuts.emplace_back(Records, Count);
     }
 };
 

@@ -149,6 +149,47 @@ TEST_F(TRunControl, AnErrorMidRunShowsTheErrorBoxOverAnIdleWindow) {
     EXPECT_EQ(Boxes.size(), 1u);
 }
 
+TEST_F(TRunControl, ARunThatMetDamageSaysSoOnceThenComesToRest) {
+    const struct {
+        const char* Name;
+        std::string Archive;
+        std::string Text;
+    } Cases[] = {
+        {"two files cut, table cut",
+         [] {
+             std::string Bytes = TPakBuilder("SND")
+                                     .Record(0x20, 256, 1000) // runs past the end
+                                     .Record(0x20, -7, 4)     // top bit set
+                                     .Record(0x21, 300, -1)   // no data: not damage
+                                     .Count(250)
+                                     .Build();
+             return Bytes + "tail";
+         }(),
+         "Архив повреждён.\nНеполных файлов: 2 (данные записей выходят за конец архива).\n"
+         "Таблица записей обрывается после записи 3 из 250."},
+        {"table cut only", TPakBuilder("SND").Entry(0x20, "whole").Count(5).Build(),
+         "Архив повреждён.\nТаблица записей обрывается после записи 1 из 5."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteFile(PakPath, Case.Archive);
+        Boxes.clear();
+        AnswerNextBox(QMessageBox::Ok, [&] { ExpectIdle(); });
+        Start(PakPath, OutDir);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Caption, "Quorvin");
+        EXPECT_EQ(Boxes[0].Text, Case.Text);
+        EXPECT_EQ(Boxes[0].Icon, QMessageBox::Warning);
+        EXPECT_EQ(Boxes[0].Buttons, QMessageBox::Ok);
+        ExpectIdle();
+    }
+    // A whole archive shows nothing more than before.
+    WriteEntries(2);
+    Boxes.clear();
+    Start(PakPath, OutDir);
+    EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(TRunControl, ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade) {
     WriteFile(PakPath, TPakBuilder("TEX").Count(-3).Build());
     AnswerNextBox(QMessageBox::Ok);
