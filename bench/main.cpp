@@ -28,7 +28,8 @@ namespace {
 using namespace quorvin;
 
 constexpr const char* kUsage =
-    "Usage: quorvin-bench [--reps N] [--keep] [--only run|floor] [--no-cli] [WORKLOAD...]\n"
+    "Usage: quorvin-bench [--reps N] [--keep] [--only run|floor] [--no-cli] [--rerun]\n"
+    "                     [WORKLOAD...]\n"
     "\n"
     "Workloads: big (8 x 128 MiB), small (100000 x 1 KiB), medium (10000 x 64 KiB);\n"
     "all of them by default.\n"
@@ -36,7 +37,9 @@ constexpr const char* kUsage =
     "  --reps N          timed repetitions of each side instead of the workload's own\n"
     "  --keep            leave the archives in /tmp (the path is printed)\n"
     "  --only run|floor  time one side only (to trace it, for instance)\n"
-    "  --no-cli          skip the peak-memory runs of quorvin-unpack\n";
+    "  --no-cli          skip the peak-memory runs of quorvin-unpack\n"
+    "  --rerun           time runs into a folder that holds every file already\n"
+    "                    (made untimed by the floor), instead of an empty one\n";
 
 constexpr long kMemoryTargetKiB = 32 * 1024;
 constexpr int kStoppedStatus = 130;
@@ -59,6 +62,7 @@ struct TOptions {
     bool TimeRun = true;
     bool TimeFloor = true;
     bool MeasureCli = true;
+    bool Rerun = false;
 };
 
 struct TResult {
@@ -91,6 +95,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
             }
         } else if (Arg == "--no-cli") {
             Options.MeasureCli = false;
+        } else if (Arg == "--rerun") {
+            Options.Rerun = true;
         } else if (const TWorkload* Load = FindWorkload(Arg)) {
             Options.Loads.push_back(Load);
         } else {
@@ -116,9 +122,8 @@ template <typename TAction> double TimeSeconds(TAction Action) {
 void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
     TProgressLine Progress(stderr, false);
     TConsoleUnpacker Unpacker(PathSink, stderr, Progress, false);
-    SetStopTarget(&Unpacker);
+    const TStopTarget StopTarget(Unpacker);
     const auto Outcome = Unpacker.Run(PakFile, Dir);
-    SetStopTarget(nullptr);
     if (Outcome != TConsoleUnpacker::TOutcome::Completed) {
         ThrowIfStopAsked();
         throw TError("the run did not complete");
@@ -176,6 +181,9 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
                 continue;
             }
             MakeEmptyFolder(Out);
+            if (Options.Rerun) {
+                RunFloor(PakFile, Out, StopSignalled());
+            }
             FlushFileSystem(Folder.Path());
             if (IsRun) {
                 Result.RunSeconds.push_back(

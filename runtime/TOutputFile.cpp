@@ -4,12 +4,16 @@
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 
 namespace quorvin {
 
 namespace {
+
+std::atomic<const char*> GInProgress = nullptr;
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow;
 
@@ -26,6 +30,7 @@ TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
     FHandle = TFileHandle(sys::Open(FPath.c_str(), kCreateFlags, 0666));
     if (FHandle) {
         FWritePath = FPath;
+        SetInProgress(true);
         return;
     }
     if (errno != EEXIST) {
@@ -61,6 +66,7 @@ void TOutputFile::OpenBeside() {
         FWritePath = FPath + ".partial" + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
         FHandle = TFileHandle(sys::Open(FWritePath.c_str(), kCreateFlags, 0666));
         if (FHandle) {
+            SetInProgress(true);
             return;
         }
         if (errno != EEXIST || Attempt == 1000) {
@@ -71,8 +77,17 @@ void TOutputFile::OpenBeside() {
     }
 }
 
+const char* TOutputFile::InProgress() noexcept {
+    return GInProgress.load();
+}
+
+void TOutputFile::SetInProgress(bool Writing) noexcept {
+    GInProgress = Writing ? FWritePath.c_str() : nullptr;
+}
+
 TOutputFile::~TOutputFile() {
     if (!FCommitted && !FWritePath.empty()) {
+        SetInProgress(false);
         FHandle.Close();
         sys::Unlink(FWritePath.c_str());
     }
@@ -94,6 +109,8 @@ void TOutputFile::Commit() {
     if (const int Error = FHandle.Close(); Error != 0) {
         ThrowWriteError(Error);
     }
+    // Complete from here on, under whichever name.
+    SetInProgress(false);
     // Windows replaces no file that is open, this object's own hold on it included.
     FReplaced.Close();
     if (FWritePath != FPath && sys::Rename(FWritePath.c_str(), FPath.c_str()) != 0) {

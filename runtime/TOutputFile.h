@@ -31,6 +31,10 @@ public:
     // Closes the file and puts it under its name.
     void Commit();
 
+    // The file being written right now, if any: a name a signal handler that ends the process
+    // may remove, so that not even then a partial file stays behind. Safe in a signal handler.
+    static const char* InProgress() noexcept;
+
     int Handle() const noexcept { return FHandle.Get(); }
     const std::string& Path() const noexcept { return FPath; }
 
@@ -39,6 +43,7 @@ public:
 
 private:
     void OpenBeside();
+    void SetInProgress(bool Writing) noexcept;
 
     std::string FPath;
     // Where the bytes go until Commit: FPath itself, or the partial file beside it.

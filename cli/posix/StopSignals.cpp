@@ -2,7 +2,10 @@
 
 #include "cli/StopSignals.h"
 
+#include "runtime/TOutputFile.h"
+
 #include <csignal>
+#include <unistd.h>
 
 namespace quorvin {
 
@@ -10,6 +13,10 @@ namespace {
 
 extern "C" void OnStopSignal(int Signal) {
     if (!TakeStopSignal()) {
+        // The file being written would stay partial: it goes first.
+        if (const char* Partial = TOutputFile::InProgress()) {
+            unlink(Partial);
+        }
         // Delivered once this handler returns, with the default action: the end of the process.
         std::signal(Signal, SIG_DFL);
         std::raise(Signal);

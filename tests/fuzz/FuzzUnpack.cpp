@@ -6,9 +6,11 @@
 // The outcome is worked out by code of its own on purpose: it takes nothing from the archive
 // library but the host interface, so that a fault shared by both sides cannot hide.
 //
-// Byte 3 of the header is not read by a run. The fuzzer uses it to choose how the system answers
-// the run's file-to-file copies (see TCopyMode below), so that both ways of copying entry data,
-// and the switch from one to the other in the middle of an entry, get fuzzed.
+// Byte 3 of the header is not read by a run. The fuzzer uses its two low bits to choose how the
+// system answers the run's file-to-file copies (see TCopyMode below), so that both ways of copying
+// entry data, and the switch from one to the other in the middle of an entry, get fuzzed; and its
+// bit 2 to fill the output folder beforehand with earlier files under every name the run writes,
+// so that replacing a file gets fuzzed as well as making one.
 
 #include "archive/TPakUnpacker.h"
 #include "runtime/ProgressRange.h"
@@ -94,10 +96,14 @@ void CheckEqual(const std::string& Actual, const std::string& Expected, const st
 
 // ---- The expected outcome, from the input bytes alone ----
 
+// What the archive holds of an entry, in this file's own words.
+enum class THeld { Whole, NoData, CutShort, OutsideOffset };
+
 struct TExpectedEntry {
     std::int32_t FIndex = 0;
     std::string FName;
     std::string FData;
+    THeld FHeld = THeld::Whole;
 };
 
 struct TExpectedRun {
@@ -105,7 +111,20 @@ struct TExpectedRun {
     std::int32_t FCount = 0; // the header's count, when accepted
     std::vector<TExpectedEntry> FEntries;
     std::string FLog; // the whole text of Extract.log
+    // Where the table ends before its count: the records it holds whole; -1 when it does not.
+    std::int32_t FTableCutAfter = -1;
 };
+
+THeld HeldOf(std::string_view Input, std::int32_t Offset, std::int32_t Size) {
+    const auto End = static_cast<std::int64_t>(Input.size());
+    if (Size < 0) {
+        return THeld::NoData;
+    }
+    if (Offset < 0 || Offset >= End) {
+        return THeld::OutsideOffset;
+    }
+    return std::int64_t{Offset} + Size > End ? THeld::CutShort : THeld::Whole;
+}
 
 // Four bytes from At on as a little-endian signed number; bytes past the end count as zero.
 std::int32_t ReadNumberAt(std::string_view Bytes, std::size_t At) {
@@ -165,6 +184,7 @@ TExpectedRun PredictRun(std::string_view Input) {
     for (std::int64_t i = 0; i < Run.FCount; ++i) {
         const std::int64_t At = kHeaderSize + kEntrySize * i;
         if (At + kEntrySize > End) {
+            Run.FTableCutAfter = static_cast<std::int32_t>(i);
             break;
         }
         const std::int32_t Code = ReadNumberAt(Input, static_cast<std::size_t>(At));
@@ -175,7 +195,7 @@ TExpectedRun PredictRun(std::string_view Input) {
         }
         const auto Index = static_cast<std::int32_t>(i);
         TExpectedEntry Entry{Index, MakeEntryName(Index, Run.FCount, Code),
-                             CutEntryData(Input, Offset, Size)};
+                             CutEntryData(Input, Offset, Size), HeldOf(Input, Offset, Size)};
         Run.FLog += Entry.FName + " [" + FormatHex(static_cast<std::uint32_t>(At), 8) +
                     "]: " + FormatHex(static_cast<std::uint32_t>(Offset), 8) + ", " +
                     FormatHex(static_cast<std::uint32_t>(Size), 8) + "\r\n";
@@ -187,10 +207,17 @@ TExpectedRun PredictRun(std::string_view Input) {
 
 // ---- The host, checking every call as it comes ----
 
+// What an earlier run left under every name, when the input asks for earlier files.
+constexpr const char* kEarlier = "earlier";
+
+std::string ReadRegularFile(const std::string& Path);
+
 struct TObservedCalls {
     int FErrors = 0;
     int FResets = 0;
     std::size_t FShown = 0;
+    std::size_t FWritten = 0;
+    int FTableCuts = 0;
     std::optional<std::string> FRefusal; // the text of the host's own refusal of a range
 };
 
@@ -238,13 +265,50 @@ protected:
                  std::to_string(Entry.FIndex));
         }
         CheckEqual(Path, FDir + "/" + Entry.FName, "ShowProgress path");
-        struct stat Info {};
-        if (stat(Path.c_str(), &Info) == 0 || errno != ENOENT) {
-            Fail("the file of ShowProgress exists already: " + Path);
+        // Before the file is made, its name holds the earlier file, or nothing.
+        const int Fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (Fd >= 0) {
+            char Old[16] = {};
+            const ssize_t Got = read(Fd, Old, sizeof Old);
+            close(Fd);
+            CheckEqual(std::string(Old, Got > 0 ? static_cast<std::size_t>(Got) : 0), kEarlier,
+                       "the file under " + Path + " before it is made");
+        } else if (errno != ENOENT) {
+            Fail("cannot look at " + Path + " before it is made");
         }
         FLastIndex = Index;
         ++FCalls.FShown;
     }
+
+    void ShowWritten(const TWrittenEntry& Written) override {
+        Check(FCalls.FWritten + 1 == FCalls.FShown, "ShowWritten not right after its ShowProgress");
+        const TExpectedEntry& Entry = FExpected.FEntries[FCalls.FWritten];
+        Check(Written.Index == Entry.FIndex, "ShowWritten for another entry than the one shown");
+        CheckEqual(Written.Name, Entry.FName, "ShowWritten name");
+        CheckEqual(Written.Path, FDir + "/" + Entry.FName, "ShowWritten path");
+        // The file is complete under its name, and its log line written, by now.
+        CheckEqual(ReadRegularFile(Written.Path), Entry.FData, "the file as ShowWritten finds it");
+        const std::string Log = ReadRegularFile(FDir + "/" + kLogFileName);
+        Check(Log.find(Entry.FName + " [") != std::string::npos, "ShowWritten before the log line");
+        const bool Damaged = Entry.FHeld == THeld::CutShort || Entry.FHeld == THeld::OutsideOffset;
+        Check(Written.Extent.IsDamaged() == Damaged, "ShowWritten tells damage wrongly");
+        if (Written.Extent.Stored != static_cast<std::int64_t>(Entry.FData.size())) {
+            Fail("ShowWritten says " + std::to_string(Written.Extent.Stored) + " bytes are held, " +
+                 std::to_string(Entry.FData.size()) + " are");
+        }
+        ++FCalls.FWritten;
+    }
+
+    void ShowTableCut(std::int32_t Records, std::int32_t Count) override {
+        Check(FCalls.FTableCuts++ == 0, "ShowTableCut called more than once");
+        Check(Records == FExpected.FTableCutAfter && Count == FExpected.FCount,
+              "ShowTableCut with the wrong numbers");
+        Check(FCalls.FWritten == FExpected.FEntries.size(), "ShowTableCut before the last entry");
+    }
+
+public:
+    std::int32_t DamagedFiles() const { return Damage().IncompleteFiles; }
+    std::int32_t TableEndsAfter() const { return Damage().TableEndsAfter; }
 
 private:
     const TExpectedRun& FExpected;
@@ -304,7 +368,7 @@ void RemoveFiles(const std::string& Dir, const std::vector<std::string>& Names) 
     rmdir(Dir.c_str());
 }
 
-void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
+void RunAndCheck(std::string_view Input, const TExpectedRun& Expected, bool EarlierFiles) {
     const int OpenBefore = test::CountOpenFiles();
     {
         const test::TTempDir Temp;
@@ -312,8 +376,17 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
         const std::string OutDir = Temp / kOutName;
         test::WriteFile(PakPath, std::string(Input));
 
+        if (EarlierFiles && Expected.FAccepted && Expected.FCount >= 0) {
+            mkdir(OutDir.c_str(), 0777);
+            for (const auto& Entry : Expected.FEntries) {
+                test::WriteFile(OutDir + "/" + Entry.FName, kEarlier);
+            }
+        }
+
         TObservedCalls Calls;
         std::optional<std::string> Thrown;
+        std::int32_t DamagedFiles = 0;
+        std::int32_t TableEndsAfter = -1;
         {
             TCheckingHost Host(Expected, OutDir, Calls);
             try {
@@ -321,6 +394,8 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
             } catch (const std::exception& Error) {
                 Thrown = Error.what();
             }
+            DamagedFiles = Host.DamagedFiles();
+            TableEndsAfter = Host.TableEndsAfter();
         }
         if (test::CountOpenFiles() != OpenBefore) {
             Fail("the run left " + std::to_string(test::CountOpenFiles() - OpenBefore) +
@@ -350,10 +425,20 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected) {
             }
             Check(Calls.FErrors == 0, "an accepted archive called ShowError");
             Check(Calls.FResets == 1, "an accepted archive did not call ResetProgress once");
-            if (Calls.FShown != Expected.FEntries.size()) {
-                Fail("ShowProgress called " + std::to_string(Calls.FShown) + " times for " +
+            if (Calls.FShown != Expected.FEntries.size() ||
+                Calls.FWritten != Expected.FEntries.size()) {
+                Fail("ShowProgress called " + std::to_string(Calls.FShown) + " times and " +
+                     "ShowWritten " + std::to_string(Calls.FWritten) + " times for " +
                      std::to_string(Expected.FEntries.size()) + " live entries");
             }
+            Check(Calls.FTableCuts == (Expected.FTableCutAfter >= 0 ? 1 : 0),
+                  "a table cut short not reported once, or one reported that is not");
+            const auto Damaged = std::count_if(
+                Expected.FEntries.begin(), Expected.FEntries.end(), [](const TExpectedEntry& E) {
+                    return E.FHeld == THeld::CutShort || E.FHeld == THeld::OutsideOffset;
+                });
+            Check(DamagedFiles == Damaged && TableEndsAfter == Expected.FTableCutAfter,
+                  "the run's count of damage is wrong");
             CheckFolderHolds(Temp.Path(), {kArchiveName, kOutName});
             std::vector<std::string> Names = {kLogFileName};
             for (const auto& Entry : Expected.FEntries) {
@@ -402,7 +487,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     GCopyMode = Size > 3 ? static_cast<TCopyMode>(Data[3] & 3) : TCopyMode::Whole;
     GCopiesMade = 0;
-    RunAndCheck(Input, Expected);
+    RunAndCheck(Input, Expected, Size > 3 && (Data[3] & 4) != 0);
     GCopyMode = TCopyMode::Whole;
     return 0;
 }
