@@ -106,5 +106,26 @@ TEST_F(TStartAndLayout, ControlsFollowTheWindowsSize) {
     EXPECT_EQ(Form.prgInfo.BoundsRect(), (TRect{0, 495, 672, 16}));
 }
 
+// A form whose definition fails half way (a control inside a parent that is not there) leaves
+// no window of its own behind.
+TEST(TFormDefinition, AFormThatCannotBeMadeLeavesNoWindow) {
+    const TComponentDef Components[] = {
+        {.Name = "grpBox", .Kind = TComponentKind::GroupBox, .Place = {5, 5, 100, 50}},
+        {.Name = "btnLost", .Kind = TComponentKind::Button, .Parent = "grpNone"},
+    };
+    const TFormDef Def = {.Name = "FrmBroken",
+                          .Caption = "broken",
+                          .ClientSize = {200, 100},
+                          .OuterSize = {208, 127},
+                          .FontName = "MS Sans Serif",
+                          .FontPixels = 11,
+                          .Icon = nullptr,
+                          .OnCreate = {},
+                          .Components = Components};
+    const auto WindowsBefore = QApplication::allWidgets().size();
+    EXPECT_THROW(TForm Broken(Def), std::logic_error);
+    EXPECT_EQ(QApplication::allWidgets().size(), WindowsBefore);
+}
+
 } // namespace
 } // namespace quorvin::test
