@@ -47,11 +47,13 @@ void TPakUnpacker::CheckLog(const std::string& Dir) {
     if (Kind != sys::TNameKind::File) {
         throw FileRefusal(TFileAction::Open, Path, "It is not a regular file");
     }
-    // On Windows the archive does not even open here, being shared with no one; the first line
-    // is then refused just as well.
-    const TFileHandle Log(sys::Open(Path.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+    // On Windows the archive does not even open here, being shared with no one; a program that
+    // only reads the log shares it, and is no reason to refuse.
+    const TFileHandle Log(
+        sys::Open(Path.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait | sys::kShareAll));
     sys::TFileId Id;
-    if (Log && sys::Identify(Log.Get(), &Id) == 0 && TFileStream::IsHeld(Id)) {
+    if ((!Log && errno == EWOULDBLOCK) ||
+        (Log && sys::Identify(Log.Get(), &Id) == 0 && TFileStream::IsHeld(Id))) {
         throw FileError(TFileAction::Open, Path, EWOULDBLOCK);
     }
 }

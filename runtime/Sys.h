@@ -34,6 +34,15 @@ inline constexpr int kNoFollow = 0;
 inline constexpr int kNoFollow = O_NOFOLLOW;
 #endif
 
+// The open flag of a look that shares the file with everyone else: on Windows, where an open
+// otherwise shares a file read or written with no one, it fails (EWOULDBLOCK) only while another
+// holds the file shared with no one. Other systems share every open.
+#ifdef _WIN32
+inline constexpr int kShareAll = 0x1000000;
+#else
+inline constexpr int kShareAll = 0;
+#endif
+
 // What a name stands for, its last part taken as it is: a link is a link, whatever it points at.
 enum class TNameKind { Missing, File, Folder, Link, Other };
 

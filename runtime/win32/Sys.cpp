@@ -89,7 +89,10 @@ int Open(const char* Path, int Flags, mode_t) {
     } else if (Writing) {
         Access = GENERIC_WRITE;
     }
-    const DWORD Share = Appending ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+    const DWORD Share = (Flags & kShareAll) != 0
+                            ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                        : Appending ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                    : 0;
     DWORD Disposition = (Flags & O_TRUNC) != 0 ? TRUNCATE_EXISTING : OPEN_EXISTING;
     if ((Flags & O_CREAT) != 0) {
         Disposition = (Flags & O_EXCL) != 0    ? CREATE_NEW

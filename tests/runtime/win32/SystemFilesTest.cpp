@@ -81,9 +81,9 @@ TEST(SystemReason, IsTheTextOfTheErrnoValue) {
     EXPECT_EQ(SystemReason(ENOENT), "No such file or directory");
     EXPECT_EQ(SystemReason(EACCES), "Permission denied");
     EXPECT_EQ(SystemReason(EISDIR), "Is a directory");
-    EXPECT_EQ(FileOpenReason(win32::ErrnoFromWin32(ERROR_SHARING_VIOLATION)),
+    EXPECT_EQ(ReasonText(win32::ErrnoFromWin32(ERROR_SHARING_VIOLATION)),
               "The file is in use by another program");
-    EXPECT_EQ(FileOpenReason(EACCES), "Permission denied");
+    EXPECT_EQ(ReasonText(EACCES), "Permission denied");
 }
 
 TEST(TOutputFile, NeverEmptiesAFileAnotherProgramHasOpenHoweverItShares) {
@@ -103,7 +103,7 @@ TEST(TOutputFile, NeverEmptiesAFileAnotherProgramHasOpenHoweverItShares) {
     // Let go of, it is replaced as any other file.
     TOutputFile Output(Dir / "held");
     Output.Write("new", 3);
-    Output.Close();
+    Output.Commit();
     EXPECT_EQ(test::ReadFile(Dir / "held"), "new");
 }
 
@@ -170,7 +170,7 @@ TEST(Names, AreUtf8AndReachTheSystemAsUtf16) {
     ForceDirectories(Folder);
     TOutputFile Output(File);
     Output.Write("RIFF", 4);
-    Output.Close();
+    Output.Commit();
     AppendLine(Folder + PathDelim + "Extract.log", "line");
 
     const std::wstring Wide = test::FsPath(Dir.Path()).wstring() + L"\\\u0437\u0432\u0443\u043A";
