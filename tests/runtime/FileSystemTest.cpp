@@ -40,7 +40,11 @@ TEST(ForceDirectories, LeavesAFailureToWhatIsWrittenNextAndSaysWhichFolderFailed
         std::string Dir, Failed;
         int Errno;
     } Cases[] = {
+#ifdef _WIN32
+        {Dir / "file/sub/deeper", Dir / "file/sub", ENOENT}, // Windows finds no such path
+#else
         {Dir / "file/sub/deeper", Dir / "file/sub", ENOTDIR},
+#endif
         {Dir / "file", Dir / "file", EEXIST},
         {Dir / "made/anew", "", 0},
     };

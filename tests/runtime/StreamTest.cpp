@@ -168,7 +168,10 @@ TEST(TOutputFile, ReplacesAnExistingFileOnlyOnceTheNewOneIsComplete) {
     {
         TOutputFile Output(Dir / "out");
         Output.Write("new", 3);
+#ifndef _WIN32
+        // On Windows the file being replaced is held for no one else to open meanwhile.
         EXPECT_EQ(test::ReadFile(Dir / "out"), "old and longer contents");
+#endif
         EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"out", "out.partial"}));
         Output.Commit();
     }
