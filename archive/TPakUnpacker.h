@@ -6,6 +6,7 @@
 // from TPakUnpacker, supplies the three host operations and sets FStopped to ask a run to stop.
 // The run reads FStopped before every record, so a stop always falls between two entries.
 
+#include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
 #include "runtime/TEntryBuffer.h"
 
@@ -88,6 +89,7 @@ protected:
 
     // True when no run is active, or a stop was asked for. A signal handler may set it.
     std::atomic<bool> FStopped = false;
+    TArchiveKind FKind = TArchiveKind::Sound;
     std::int32_t FFileCount = 0;
     std::int32_t FDigits = 0;
 

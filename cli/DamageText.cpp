@@ -17,4 +17,8 @@ std::string TableCutText(std::int32_t Records, std::int32_t Count) {
            std::to_string(Count) + ": the archive is cut short";
 }
 
+std::string NegativeCountText(std::int32_t Count) {
+    return "the archive's entry count is negative (" + std::to_string(Count) + ")";
+}
+
 } // namespace quorvin

@@ -19,4 +19,7 @@ std::string DamageText(const std::string& Name, const TEntryRecord& Record,
 // "the table ends after record 17 of 250: the archive is cut short".
 std::string TableCutText(std::int32_t Records, std::int32_t Count);
 
+// "the archive's entry count is negative (-1)".
+std::string NegativeCountText(std::int32_t Count);
+
 } // namespace quorvin

@@ -1,7 +1,6 @@
 #include "cli/TConsoleUnpacker.h"
 
 #include "cli/DamageText.h"
-#include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
 #include "runtime/TError.h"
 
@@ -39,7 +38,7 @@ void TConsoleUnpacker::ShowError(const std::string& Msg) {
 
 void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
     if (Max < 0) {
-        throw TError("the archive's entry count is negative (" + IntToStr(Max) + ")");
+        throw TError(NegativeCountText(Max));
     }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);
