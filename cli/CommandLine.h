@@ -4,6 +4,7 @@
 // options and operands in any order, "--" ends the options, short options combine ("-lh"), a long
 // option may be shortened to any prefix that names it alone ("--cut"), and "-" alone is an operand.
 
+#include "archive/TEntrySelection.h"
 #include "runtime/TError.h"
 
 #include <cstdint>
@@ -13,12 +14,6 @@
 namespace quorvin {
 
 enum class TCommand { Unpack, List, Test, Help, Version };
-
-// Entries First to Last, both included, as the user wrote them ("7" or "7-9").
-struct TIndexRange {
-    std::int32_t First = 0;
-    std::int32_t Last = 0;
-};
 
 struct TCommandLine {
     TCommand Command = TCommand::Unpack;

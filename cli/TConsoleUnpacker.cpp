@@ -1,6 +1,7 @@
 #include "cli/TConsoleUnpacker.h"
 
 #include "cli/DamageText.h"
+#include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
 #include "runtime/TError.h"
 
@@ -9,6 +10,8 @@ namespace quorvin {
 TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
                                                  const std::string& Dir) {
     FRefused = false;
+    FCutCount = 0;
+    FKeptWholeCount = 0;
     // The flag first, then the request: a stop signal that comes in between is not lost.
     FStopped = false;
     if (FStopRequested) {
@@ -19,6 +22,10 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     FStopped = true;
     if (FRefused) {
         return TOutcome::Refused;
+    }
+    if (FCutCount + FKeptWholeCount > 0) {
+        Report(IntToStr(FCutCount) + (FCutCount == 1 ? " entry" : " entries") + " cut, " +
+               IntToStr(FKeptWholeCount) + " kept whole");
     }
     if (FStopRequested) {
         return TOutcome::Stopped;
@@ -57,6 +64,12 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     std::fputc('\n', FOut);
     if (Entry.Extent.IsDamaged()) {
         Report("warning: " + DamageText(Entry.Name, Entry.Record, Entry.Extent));
+    }
+    if (Entry.HeaderCut == THeaderCut::Cut) {
+        ++FCutCount;
+    } else if (Entry.HeaderCut == THeaderCut::KeptWhole) {
+        ++FKeptWholeCount;
+        Report("warning: " + NoPayloadText(Entry.Name, FKind));
     }
     FProgress.Show(Entry.Index);
 }

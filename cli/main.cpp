@@ -90,6 +90,10 @@ int Main(const std::vector<std::string>& Args) {
 
     TProgressLine Progress(stderr, Console.ErrShowsProgress());
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
+    if (!Line.Entries.empty()) {
+        Unpacker.SelectEntries(TEntrySelection(Line.Entries));
+    }
+    Unpacker.CutHeaders(Line.CutHeaders);
     const TStopTarget StopTarget(Unpacker);
     CatchStopSignals();
 
