@@ -1,8 +1,8 @@
 #pragma once
 
-// The command line's words for damage, and for an entry whose header could not be cut off: what a
-// run, a listing or a test of an archive says about a record that promises more than the archive
-// holds, and about a table cut short.
+// The command line's words for damage: what a run, a listing or a test of an archive says about a
+// record that promises more than the archive holds, and about a table cut short; and for an entry
+// whose header could not be cut off.
 
 #include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
