@@ -6,8 +6,10 @@
 #include "runtime/TStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace quorvin {
@@ -24,7 +26,9 @@ public:
     virtual std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) = 0;
 };
 
-// An entry of an archive stream: Size bytes from Offset on.
+// An entry of an archive stream: Size bytes from Offset on. The archive's own read-ahead is left to
+// the table walk; a block of the entry is kept here instead, so that the search's first block of a
+// small entry also holds its end.
 class TStreamEntryReader final : public TEntryReader {
 public:
     TStreamEntryReader(TStream& Stream, std::int64_t Offset, std::int64_t Size)
@@ -38,14 +42,30 @@ public:
         if (Count == 0) {
             return 0;
         }
-        FStream.Seek(FOffset + At);
-        return FStream.Read(Into.data(), Count);
+        if (At < FCachedStart || At + Count > FCachedStart + FCachedCount) {
+            if (Count > static_cast<std::int64_t>(kBlock)) {
+                return FStream.ReadApart(FOffset + At, Into.data(), Count);
+            }
+            FCachedStart = At;
+            FCachedCount = FStream.ReadApart(
+                FOffset + At, FBlock.data(),
+                std::min<std::int64_t>(FSize - At, static_cast<std::int64_t>(kBlock)));
+        }
+        const std::int64_t Held = std::min(Count, FCachedStart + FCachedCount - At);
+        std::memcpy(Into.data(), FBlock.data() + (At - FCachedStart),
+                    static_cast<std::size_t>(Held));
+        return Held;
     }
 
 private:
+    static constexpr std::size_t kBlock = 8192;
+
     TStream& FStream;
     std::int64_t FOffset;
     std::int64_t FSize;
+    std::array<std::byte, kBlock> FBlock;
+    std::int64_t FCachedStart = 0;
+    std::int64_t FCachedCount = 0;
 };
 
 } // namespace quorvin

@@ -36,6 +36,10 @@ public:
 
     void Seek(std::int64_t Offset) override { FPosition = Offset; }
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    // Straight from the file, past the read buffer: the table walk keeps its buffer.
+    std::int64_t ReadApart(std::int64_t Offset, void* Buffer, std::int64_t Count) override {
+        return ReadAt(Buffer, Count, Offset);
+    }
     std::int64_t Position() const override { return FPosition; }
     std::int64_t Size() const override { return FSize; }
 
