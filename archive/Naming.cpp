@@ -1,18 +1,24 @@
+#include "archive/Naming.h"
+
 #include "archive/PakFormat.h"
 #include "archive/TPakUnpacker.h"
 #include "runtime/NumberText.h"
 
 namespace quorvin {
 
-std::string TPakUnpacker::PadNumber(std::int32_t Number) const {
+std::int32_t DigitsOf(std::int32_t Count) {
+    return static_cast<std::int32_t>(IntToStr(Count).size());
+}
+
+std::string PadNumber(std::int32_t Number, std::int32_t Digits) {
     std::string Text = IntToStr(Number);
-    if (static_cast<std::int32_t>(Text.size()) < FDigits) {
-        Text.insert(0, FDigits - Text.size(), '0');
+    if (static_cast<std::int32_t>(Text.size()) < Digits) {
+        Text.insert(0, Digits - Text.size(), '0');
     }
     return Text;
 }
 
-std::string TPakUnpacker::ExtensionFor(std::int32_t Code) {
+std::string ExtensionFor(std::int32_t Code) {
     switch (Code) {
     case kWavCode:
         return ".wav";
@@ -22,6 +28,18 @@ std::string TPakUnpacker::ExtensionFor(std::int32_t Code) {
         // A negative code shows as its 32-bit two's complement.
         return "." + IntToHex(static_cast<std::uint32_t>(Code), 2);
     }
+}
+
+std::string EntryFileName(std::int32_t Index, std::int32_t Digits, std::int32_t Code) {
+    return PadNumber(Index, Digits) + ExtensionFor(Code);
+}
+
+std::string TPakUnpacker::PadNumber(std::int32_t Number) const {
+    return quorvin::PadNumber(Number, FDigits);
+}
+
+std::string TPakUnpacker::ExtensionFor(std::int32_t Code) {
+    return quorvin::ExtensionFor(Code);
 }
 
 } // namespace quorvin

@@ -31,7 +31,8 @@ inline constexpr std::int64_t kCountOffset = 4;
 inline constexpr std::int64_t kTableOffset = 256;
 inline constexpr std::int64_t kRecordSize = 12;
 
-// Searched in this order; which one matched makes no difference to a run.
+// Searched in this order, which is also that of TArchiveKind (ArchiveHeader.h). Which one matched
+// makes no difference to a plain run; cutting the game's headers off goes by it.
 inline constexpr std::array<std::string_view, 3> kSignatures = {"SND", "TEX", "MDL"};
 
 inline constexpr std::int32_t kWavCode = 0x20;

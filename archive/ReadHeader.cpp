@@ -1,36 +1,60 @@
+#include "archive/ArchiveHeader.h"
+#include "archive/Naming.h"
 #include "archive/PakFormat.h"
 #include "archive/TPakUnpacker.h"
-#include "runtime/NumberText.h"
 #include "runtime/TStream.h"
 
 #include <algorithm>
 
 namespace quorvin {
 
-bool TPakUnpacker::ReadHeader(TStream& Stream) {
-    FFileCount = 0;
-    FDigits = 0;
-
+std::optional<TArchiveHeader> ReadArchiveHeader(TStream& Stream) {
     Stream.Seek(0);
     std::string Signature;
     for (int i = 0; i < 3; ++i) {
         char Letter = 0;
         if (Stream.Read(&Letter, 1) < 1) {
-            return false;
+            return std::nullopt;
         }
         Signature += Letter;
     }
-    if (std::find(kSignatures.begin(), kSignatures.end(), Signature) == kSignatures.end()) {
-        return false;
+    const auto Found = std::find(kSignatures.begin(), kSignatures.end(), Signature);
+    if (Found == kSignatures.end()) {
+        return std::nullopt;
     }
 
-    // Count bytes missing at the end of a short file read as zero.
     std::array<std::byte, 4> Count{};
     Stream.Seek(kCountOffset);
     Stream.Read(Count.data(), Count.size());
-    FFileCount = ReadLE32(Count);
-    FDigits = static_cast<std::int32_t>(IntToStr(FFileCount).size());
+    return TArchiveHeader{static_cast<TArchiveKind>(Found - kSignatures.begin()), ReadLE32(Count)};
+}
 
+std::string_view KindName(TArchiveKind Kind) {
+    switch (Kind) {
+    case TArchiveKind::Sound:
+        return "sound";
+    case TArchiveKind::Texture:
+        return "texture";
+    case TArchiveKind::Model:
+        return "model";
+    }
+    return "";
+}
+
+std::string NoSuchArchiveText(const std::string& PakFile) {
+    return "Файл указан неверно [" + PakFile + "]";
+}
+
+bool TPakUnpacker::ReadHeader(TStream& Stream) {
+    FFileCount = 0;
+    FDigits = 0;
+    const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Stream);
+    if (!Header) {
+        return false;
+    }
+    FKind = Header->Kind;
+    FFileCount = Header->Count;
+    FDigits = DigitsOf(FFileCount);
     ResetProgress(FFileCount);
     return true;
 }

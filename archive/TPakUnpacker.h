@@ -6,11 +6,14 @@
 // from TPakUnpacker, supplies the three host operations and sets FStopped to ask a run to stop.
 // The run reads FStopped before every record, so a stop always falls between two entries.
 
+#include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
+#include "archive/TEntrySelection.h"
 #include "runtime/TEntryBuffer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quorvin {
@@ -27,6 +30,13 @@ struct TDamage {
     bool Any() const { return IncompleteFiles > 0 || TableEndsAfter >= 0; }
 };
 
+// What became of the game's header in front of an entry.
+enum class THeaderCut {
+    NotAsked,  // the entry was written whole, as always
+    Cut,       // only the payload behind the header was written
+    KeptWhole, // no payload was found: the entry was written whole
+};
+
 // One entry whose file is complete and logged.
 struct TWrittenEntry {
     std::int32_t Index = 0;
@@ -34,6 +44,7 @@ struct TWrittenEntry {
     std::string Path;
     TEntryRecord Record;
     TEntryExtent Extent;
+    THeaderCut HeaderCut = THeaderCut::NotAsked;
 };
 
 class TPakUnpacker {
@@ -51,9 +62,9 @@ public:
 
     void ExtractEntries(TStream& Stream, const std::string& Dir);
 
-    // Copies one live entry into its file and returns the file's name without the folder.
-    std::string ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                             std::int32_t Code, std::int32_t Offset, std::int32_t Size);
+    // Copies one live entry into its file, cutting the game's header off where asked to.
+    TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
+                               const TEntryRecord& Record);
 
     // Number in decimal, with leading zeros up to FDigits characters.
     std::string PadNumber(std::int32_t Number) const;
@@ -66,6 +77,16 @@ public:
 
     // What the last run met of damage; reset when a run starts.
     const TDamage& Damage() const { return FDamage; }
+
+    // The entries the next runs unpack: only the selection's, which is checked against the table
+    // before anything is written; nullopt (the default) for all of them.
+    void SelectEntries(std::optional<TEntrySelection> Selection) {
+        FSelection = std::move(Selection);
+    }
+
+    // Whether the next runs write the payload behind the game's header of each texture and model
+    // entry, instead of the whole entry.
+    void CutHeaders(bool Cut) { FCutHeaders = Cut; }
 
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
@@ -88,6 +109,7 @@ protected:
 
     // True when no run is active, or a stop was asked for. A signal handler may set it.
     std::atomic<bool> FStopped = false;
+    TArchiveKind FKind = TArchiveKind::Sound;
     std::int32_t FFileCount = 0;
     std::int32_t FDigits = 0;
 
@@ -97,6 +119,8 @@ private:
 
     TEntryBuffer FEntryBuffer;
     TDamage FDamage;
+    std::optional<TEntrySelection> FSelection;
+    bool FCutHeaders = false;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

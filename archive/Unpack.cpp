@@ -1,11 +1,15 @@
 #include "archive/ExtractLog.h"
 #include "archive/PakFormat.h"
+#include "archive/PayloadCut.h"
 #include "archive/TPakUnpacker.h"
+#include "archive/TTableWalk.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
+
+#include <algorithm>
 
 namespace quorvin {
 
@@ -42,14 +46,17 @@ void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
 void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     FDamage = {};
     if (!FileExists(PakFile)) {
-        ShowError("Файл указан неверно [" + PakFile + "]");
+        ShowError(NoSuchArchiveText(PakFile));
         return;
     }
     TFileStream Stream(PakFile);
     TBufferRelease BufferRelease(FEntryBuffer);
     if (!ReadHeader(Stream)) {
-        ShowError("Данный тип PAK-файлов не поддерживается :(");
+        ShowError(kUnsupportedArchiveText);
         return;
+    }
+    if (FSelection) {
+        FSelection->Check(Stream, FFileCount);
     }
     const TFolderFailure Folder = ForceDirectories(Dir);
     CheckLog(Dir);
@@ -59,45 +66,51 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
 }
 
 void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
-    std::int32_t RecordPos = kTableOffset;
-    for (std::int32_t i = 0; i < FFileCount && !FStopped; ++i) {
-        std::array<std::byte, kRecordSize> Bytes;
-        Stream.Seek(RecordPos);
-        // The walk ends at the first record the archive does not hold whole: a count larger
-        // than the table never repeats an entry or reads past the end.
-        if (Stream.Read(Bytes.data(), kRecordSize) < kRecordSize) {
-            FDamage.TableEndsAfter = i;
-            ShowTableCut(i, FFileCount);
-            break;
+    // A selection ends the walk at its last entry.
+    TTableWalk Walk(Stream, FSelection ? std::min(FFileCount, FSelection->Last() + 1) : FFileCount);
+    while (!FStopped && Walk.Next()) {
+        const TEntryRecord& Record = Walk.Record();
+        if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {
+            continue;
         }
-        const TEntryRecord Record = TEntryRecord::Decode(Bytes);
-        RecordPos = CheckedInt32(Stream.Position());
-        if (Record.IsLive()) {
-            const std::string Name =
-                ExtractEntry(Stream, Dir, i, Record.Code, Record.Offset, Record.Size);
-            WriteLog(Dir, EntryLine(Name, RecordPos - kRecordSize, Record));
-            const TEntryExtent Extent = ExtentOf(Record, Stream.Size());
-            if (Extent.IsDamaged()) {
-                ++FDamage.IncompleteFiles;
-            }
-            ShowWritten({i, Name, Dir + PathDelim + Name, Record, Extent});
+        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record);
+        WriteLog(Dir, EntryLine(Entry.Name, Walk.RecordOffset(), Record));
+        if (Entry.Extent.IsDamaged()) {
+            ++FDamage.IncompleteFiles;
         }
+        ShowWritten(Entry);
+    }
+    // The walk ends at the first record the archive does not hold whole: a count larger than the
+    // table never repeats an entry or reads past the end.
+    if (Walk.EndedEarly()) {
+        FDamage.TableEndsAfter = Walk.RecordsRead();
+        ShowTableCut(Walk.RecordsRead(), FFileCount);
     }
 }
 
-std::string TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                                       std::int32_t Code, std::int32_t Offset, std::int32_t Size) {
-    const std::string Name = PadNumber(Index) + ExtensionFor(Code);
-    const std::string Path = Dir + PathDelim + Name;
-    ShowProgress(Index, Path);
-
+TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
+                                         std::int32_t Index, const TEntryRecord& Record) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
-    const TEntryExtent Extent = ExtentOf({Code, Offset, Size}, Stream.Size());
-    TOutputFile Output(Path);
-    Stream.CopyTo(Output, Offset, Extent.Stored, FEntryBuffer);
+    TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
+                        ExtentOf(Record, Stream.Size())};
+    std::int64_t Skip = 0;
+    if (FCutHeaders && HasGameHeaders(FKind) && Entry.Extent.Stored > 0) {
+        TStreamEntryReader Reader(Stream, Record.Offset, Entry.Extent.Stored);
+        const std::optional<TPayload> Payload = FindPayload(FKind, Reader);
+        Entry.HeaderCut = Payload ? THeaderCut::Cut : THeaderCut::KeptWhole;
+        if (Payload) {
+            Skip = Payload->Start;
+            Entry.Name = PadNumber(Index) + Payload->Extension;
+        }
+    }
+    Entry.Path = Dir + PathDelim + Entry.Name;
+    ShowProgress(Index, Entry.Path);
+
+    TOutputFile Output(Entry.Path);
+    Stream.CopyTo(Output, Record.Offset + Skip, Entry.Extent.Stored - Skip, FEntryBuffer);
     Output.Commit();
-    return Name;
+    return Entry;
 }
 
 void TPakUnpacker::ShowWritten(const TWrittenEntry&) {}

@@ -17,4 +17,13 @@ std::string TableCutText(std::int32_t Records, std::int32_t Count) {
            std::to_string(Count) + ": the archive is cut short";
 }
 
+std::string NoPayloadText(const std::string& Name, TArchiveKind Kind) {
+    return Name + " holds no " + (Kind == TArchiveKind::Texture ? "TGA image" : "3D Studio model") +
+           ": written whole";
+}
+
+std::string NegativeCountText(std::int32_t Count) {
+    return "the archive's entry count is negative (" + std::to_string(Count) + ")";
+}
+
 } // namespace quorvin

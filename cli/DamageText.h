@@ -1,8 +1,10 @@
 #pragma once
 
 // The command line's words for damage: what a run, a listing or a test of an archive says about a
-// record that promises more than the archive holds, and about a table cut short.
+// record that promises more than the archive holds, and about a table cut short; and for an entry
+// whose header could not be cut off.
 
+#include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
 #include "archive/PakFormat.h"
 
@@ -18,5 +20,11 @@ std::string DamageText(const std::string& Name, const TEntryRecord& Record,
 
 // "the table ends after record 17 of 250: the archive is cut short".
 std::string TableCutText(std::int32_t Records, std::int32_t Count);
+
+// "3.10 holds no TGA image: written whole", for an entry whose header could not be cut off.
+std::string NoPayloadText(const std::string& Name, TArchiveKind Kind);
+
+// "the archive's entry count is negative (-1)".
+std::string NegativeCountText(std::int32_t Count);
 
 } // namespace quorvin

@@ -10,6 +10,8 @@ namespace quorvin {
 TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
                                                  const std::string& Dir) {
     FRefused = false;
+    FCutCount = 0;
+    FKeptWholeCount = 0;
     // The flag first, then the request: a stop signal that comes in between is not lost.
     FStopped = false;
     if (FStopRequested) {
@@ -20,6 +22,10 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     FStopped = true;
     if (FRefused) {
         return TOutcome::Refused;
+    }
+    if (FCutCount + FKeptWholeCount > 0) {
+        Report(IntToStr(FCutCount) + (FCutCount == 1 ? " entry" : " entries") + " cut, " +
+               IntToStr(FKeptWholeCount) + " kept whole");
     }
     if (FStopRequested) {
         return TOutcome::Stopped;
@@ -39,7 +45,7 @@ void TConsoleUnpacker::ShowError(const std::string& Msg) {
 
 void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
     if (Max < 0) {
-        throw TError("the archive's entry count is negative (" + IntToStr(Max) + ")");
+        throw TError(NegativeCountText(Max));
     }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);
@@ -58,6 +64,12 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     std::fputc('\n', FOut);
     if (Entry.Extent.IsDamaged()) {
         Report("warning: " + DamageText(Entry.Name, Entry.Record, Entry.Extent));
+    }
+    if (Entry.HeaderCut == THeaderCut::Cut) {
+        ++FCutCount;
+    } else if (Entry.HeaderCut == THeaderCut::KeptWhole) {
+        ++FKeptWholeCount;
+        Report("warning: " + NoPayloadText(Entry.Name, FKind));
     }
     FProgress.Show(Entry.Index);
 }

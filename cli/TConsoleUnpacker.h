@@ -46,6 +46,9 @@ private:
     TProgressLine& FProgress;
     bool FOutIsTerminal;
     bool FRefused = false;
+    // Entries whose header was cut off, and entries written whole for want of a payload.
+    std::int32_t FCutCount = 0;
+    std::int32_t FKeptWholeCount = 0;
     std::atomic<bool> FStopRequested = false;
 };
 

@@ -1,11 +1,19 @@
 // quorvin-unpack ARCHIVE FOLDER: one unpacking run from the command line, the same run the
-// window makes, with the same files and the same log.
+// window makes, with the same files and the same log; and the archive tool around it: a list of
+// the entries, a check of the archive, a pick of entries, the game's headers cut off.
 
+#include "archive/TableSurvey.h"
+#include "cli/CheckReport.h"
+#include "cli/CommandLine.h"
+#include "cli/Listing.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleStreams.h"
 #include "cli/TConsoleUnpacker.h"
 #include "cli/UnpackCommand.h"
+#include "cli/Usage.h"
+#include "runtime/TError.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,72 +24,80 @@
 
 namespace {
 
-using quorvin::kCompleted;
-using quorvin::kFailed;
-using quorvin::TConsoleUnpacker;
+using namespace quorvin;
 
-constexpr const char* kUsage =
-    "Usage: quorvin-unpack [--] ARCHIVE FOLDER\n"
-    "\n"
-    "Unpacks every entry of a sound, texture or model PAK archive (sound.pak,\n"
-    "texture.pak, models.pak) into FOLDER as a numbered file of its own, and adds\n"
-    "the run to FOLDER/Extract.log. FOLDER and its parents are made when missing.\n"
-    "Each extracted file's path is printed on a line of its own.\n"
-    "\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n"
-    "\n"
-    "An entry that the archive holds only in part is written as far as it goes,\n"
-    "and each such file, like a table that ends early, gets a warning.\n"
-    "A file appears under its name only once it is complete; a file it replaces\n"
-    "stays as it was until then.\n"
-    "\n"
-    "Exit status: 0 unpacked, 1 the archive was refused, 2 any other error,\n"
-    "3 unpacked but the archive is damaged (some files are incomplete or missing),\n"
-#ifdef _WIN32
-    "130 stopped. The first Ctrl+C or Ctrl+Break stops the run after the entry\n"
-    "in progress; a second one ends the program at once.\n";
-#else
-    "130 stopped. The first SIGINT or SIGTERM stops the run after the entry in\n"
-    "progress; a second one ends the program at once.\n";
-#endif
+void Report(const std::string& Msg) {
+    std::fprintf(stderr, "quorvin-unpack: %s\n", Msg.c_str());
+}
 
 int FailUsage(const std::string& Msg) {
-    std::fprintf(stderr, "quorvin-unpack: %s\n%s", Msg.c_str(), kUsage);
+    std::fprintf(stderr, "quorvin-unpack: %s\n%sTry 'quorvin-unpack --help' for more.\n",
+                 Msg.c_str(), kSynopsis);
     return kFailed;
+}
+
+// Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
+int Finish(TExitStatus Status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Report("cannot write the output: " + SystemReason(errno));
+        return kFailed;
+    }
+    return Status;
+}
+
+// --list and --test: the table read in one pass, the archive shared with other readers and never
+// written.
+int Inspect(const TCommandLine& Line) {
+    try {
+        const TTableSurvey Survey = SurveyArchive(Line.Archive);
+        if (Line.Command == TCommand::List) {
+            PrintListing(stdout, Survey, Line.Tsv ? TListForm::Tsv : TListForm::Aligned);
+            return Finish(kCompleted);
+        }
+        return Finish(PrintCheckReport(stdout, Survey) ? kDamaged : kCompleted);
+    } catch (const TArchiveRefused& Error) {
+        Report(Error.what());
+        return kRefused;
+    } catch (const std::exception& Error) {
+        std::fflush(stdout);
+        Report(ConsoleErrorText(Error));
+        return kFailed;
+    }
 }
 
 // The program, given its arguments (the program's name left out) in UTF-8.
 int Main(const std::vector<std::string>& Args) {
-    const quorvin::TConsoleStreams Console;
-    std::vector<std::string> Paths;
-    bool OptionsEnd = false;
-    for (const std::string& Arg : Args) {
-        if (OptionsEnd || Arg.size() < 2 || Arg[0] != '-') {
-            Paths.push_back(Arg);
-        } else if (Arg == "--") {
-            OptionsEnd = true;
-        } else if (Arg == "--help" || Arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return kCompleted;
-        } else if (Arg == "--version") {
-            std::puts("quorvin-unpack " QUORVIN_VERSION);
-            return kCompleted;
-        } else {
-            return FailUsage("unknown option " + Arg);
-        }
+    const TConsoleStreams Console;
+    TCommandLine Line;
+    try {
+        Line = ParseCommandLine(Args);
+    } catch (const TUsageError& Error) {
+        return FailUsage(Error.what());
     }
-    if (Paths.size() != 2) {
-        return FailUsage(Paths.size() < 2 ? "an archive and a folder are needed"
-                                          : "too many arguments");
+    switch (Line.Command) {
+    case TCommand::Help:
+        std::fputs(kHelp, stdout);
+        return Finish(kCompleted);
+    case TCommand::Version:
+        std::puts("quorvin-unpack " QUORVIN_VERSION);
+        return Finish(kCompleted);
+    case TCommand::List:
+    case TCommand::Test:
+        return Inspect(Line);
+    case TCommand::Unpack:
+        break;
     }
 
-    quorvin::TProgressLine Progress(stderr, Console.ErrShowsProgress());
+    TProgressLine Progress(stderr, Console.ErrShowsProgress());
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
-    const quorvin::TStopTarget StopTarget(Unpacker);
-    quorvin::CatchStopSignals();
+    if (!Line.Entries.empty()) {
+        Unpacker.SelectEntries(TEntrySelection(Line.Entries));
+    }
+    Unpacker.CutHeaders(Line.CutHeaders);
+    const TStopTarget StopTarget(Unpacker);
+    CatchStopSignals();
 
-    return quorvin::RunUnpackCommand(Unpacker, stdout, Paths[0], Paths[1]);
+    return RunUnpackCommand(Unpacker, stdout, Line.Archive, Line.Folder);
 }
 
 } // namespace
@@ -91,7 +107,7 @@ int Main(const std::vector<std::string>& Args) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> Args;
     for (int i = 1; i < argc; ++i) {
-        Args.push_back(quorvin::win32::Utf8FromWide(argv[i]));
+        Args.push_back(win32::Utf8FromWide(argv[i]));
     }
     return Main(Args);
 }

@@ -53,6 +53,14 @@ struct TFileId {
     bool operator==(const TFileId&) const = default;
 };
 
+// An open flag for a file opened to read that other programs may read at the same time (and on
+// POSIX systems a shared lock, LockShared, says the same). Only Windows reads it.
+#ifdef _WIN32
+inline constexpr int kShareReaders = 0x2000000;
+#else
+inline constexpr int kShareReaders = 0;
+#endif
+
 // On Windows a file opened to read or to write is shared with no one while it is open (another
 // open of it fails with EWOULDBLOCK), and one opened to append (O_APPEND) with readers and other
 // appenders only. A folder opens to read, as on POSIX systems.
@@ -65,6 +73,10 @@ ssize_t CopyFileRange(int FdIn, off_t* OffsetIn, int FdOut, std::size_t Count);
 // An exclusive advisory lock, refused at once (EWOULDBLOCK) when another holds one. On Windows a
 // file is opened for no one else to share, so there is nothing left to lock: it always succeeds.
 int Lock(int Fd);
+// A shared advisory lock: held by any number of readers at once, refused at once (EWOULDBLOCK)
+// while another holds an exclusive one. Always succeeds on Windows, as Lock does. Faults made on
+// purpose for Lock apply to it as well.
+int LockShared(int Fd);
 int Stat(const char* Path, struct stat* Info);
 int FStat(int Fd, struct stat* Info);
 int MakeDir(const char* Path);

@@ -38,10 +38,12 @@ bool IsTargetFull(int Errno) {
 
 } // namespace
 
-TFileStream::TFileStream(std::string Path) : FPath(std::move(Path)) {
+TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::move(Path)) {
+    const bool Shared = Sharing == TFileSharing::Readers;
     // Non-blocking, so that a named pipe in the archive's place is refused instead of waiting
     // for a writer.
-    FHandle = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoWait));
+    FHandle = TFileHandle(
+        sys::Open(FPath.c_str(), O_RDONLY | sys::kNoWait | (Shared ? sys::kShareReaders : 0)));
     if (!FHandle) {
         ThrowOpenError(FPath, errno);
     }
@@ -54,7 +56,8 @@ TFileStream::TFileStream(std::string Path) : FPath(std::move(Path)) {
     }
     // Only a lock that another holds refuses the archive. A file system that cannot lock at all
     // (NFS refuses a lock on a file open for reading, with EBADF) is read unlocked.
-    if (sys::Lock(FHandle.Get()) != 0 && errno == EWOULDBLOCK) {
+    if ((Shared ? sys::LockShared(FHandle.Get()) : sys::Lock(FHandle.Get())) != 0 &&
+        errno == EWOULDBLOCK) {
         ThrowOpenError(FPath, errno);
     }
     if (sys::Identify(FHandle.Get(), &FId) != 0) {

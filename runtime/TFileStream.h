@@ -1,12 +1,14 @@
 #pragma once
 
-// An archive file open for reading, held exclusively while it is open, with a read buffer so that
-// walking a table of small records costs few system calls.
+// An archive file open for reading, with a read buffer so that walking a table of small records
+// costs few system calls. An unpacking run holds its archive exclusively; a listing or a check of
+// it shares the file with other readers, and is refused only while a run holds it.
 //
 // Held means: no other program may open it while it is (a lock on POSIX systems, a file shared
 // with no one on Windows), and this process never writes, replaces or removes it, whatever name
 // or link reaches it (IsHeld), which no system lock alone makes sure of: an append or a rename
-// pays no heed to an advisory lock, and some file systems (NFS) lock nothing.
+// pays no heed to an advisory lock, and some file systems (NFS) lock nothing. A shared stream is
+// held by this process in the same way, but other readers may open it meanwhile.
 
 #include "runtime/Sys.h"
 #include "runtime/TFileHandle.h"
@@ -18,11 +20,13 @@
 
 namespace quorvin {
 
+enum class TFileSharing { None, Readers };
+
 class TFileStream final : public TStream {
 public:
     // "Cannot open file "PATH". REASON" when the file cannot be opened, is no regular file, or is
     // held locked by another program (or another run).
-    explicit TFileStream(std::string Path);
+    explicit TFileStream(std::string Path, TFileSharing Sharing = TFileSharing::None);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
     ~TFileStream() override;
@@ -32,6 +36,10 @@ public:
 
     void Seek(std::int64_t Offset) override { FPosition = Offset; }
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    // Straight from the file, past the read buffer: the table walk keeps its buffer.
+    std::int64_t ReadApart(std::int64_t Offset, void* Buffer, std::int64_t Count) override {
+        return ReadAt(Buffer, Count, Offset);
+    }
     std::int64_t Position() const override { return FPosition; }
     std::int64_t Size() const override { return FSize; }
 

@@ -19,6 +19,16 @@ public:
     // Reads up to Count bytes and returns how many arrived: fewer only at the end of the stream.
     virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
 
+    // Reads up to Count bytes from Offset on, as Seek and Read do, but leaves the position where
+    // it is; a stream that reads ahead keeps what it holds for the reads that follow it.
+    virtual std::int64_t ReadApart(std::int64_t Offset, void* Buffer, std::int64_t Count) {
+        const std::int64_t Was = Position();
+        Seek(Offset);
+        const std::int64_t Arrived = Read(Buffer, Count);
+        Seek(Was);
+        return Arrived;
+    }
+
     virtual std::int64_t Position() const = 0;
     virtual std::int64_t Size() const = 0;
 

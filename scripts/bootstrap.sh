@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
     imagemagick googletest
+    libstb-dev libassimp-dev
     valgrind clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 )

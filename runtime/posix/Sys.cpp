@@ -71,6 +71,13 @@ int Lock(int Fd) {
     return Retry([&] { return ::flock(Fd, LOCK_EX | LOCK_NB); });
 }
 
+int LockShared(int Fd) {
+    if (Faulted(TCall::Lock, Fd)) {
+        return -1;
+    }
+    return Retry([&] { return ::flock(Fd, LOCK_SH | LOCK_NB); });
+}
+
 int Stat(const char* Path, struct stat* Info) {
     return Retry([&] { return ::stat(Path, Info); });
 }

@@ -91,8 +91,9 @@ int Open(const char* Path, int Flags, mode_t) {
     }
     const DWORD Share = (Flags & kShareAll) != 0
                             ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
-                        : Appending ? FILE_SHARE_READ | FILE_SHARE_WRITE
-                                    : 0;
+                        : Appending                    ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                        : (Flags & kShareReaders) != 0 ? FILE_SHARE_READ
+                                                       : 0;
     DWORD Disposition = (Flags & O_TRUNC) != 0 ? TRUNCATE_EXISTING : OPEN_EXISTING;
     if ((Flags & O_CREAT) != 0) {
         Disposition = (Flags & O_EXCL) != 0    ? CREATE_NEW
@@ -168,6 +169,10 @@ int Lock(int Fd) {
         return -1;
     }
     return 0;
+}
+
+int LockShared(int Fd) {
+    return Lock(Fd);
 }
 
 // Through a handle that asks for no access to the data, so that it follows links, opens folders,

@@ -74,7 +74,9 @@ TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
          2,
          "quorvin-unpack: the archive's entry count is negative (-1)\n"},
         {{PakPath}, 2, "quorvin-unpack: an archive and a folder are needed\nUsage:"},
-        {{PakPath, OutDir, "x"}, 2, "quorvin-unpack: too many arguments\nUsage:"},
+        {{PakPath, OutDir, "x"},
+         2,
+         "quorvin-unpack: not an entry index or range: \"x\" (give 7, or 7-9)\nUsage:"},
         {{"--frobnicate", PakPath, OutDir}, 2, "quorvin-unpack: unknown option --frobnicate\n"},
     };
     for (const auto& Case : Cases) {
@@ -152,7 +154,12 @@ TEST_F(TCli, NamesTheFolderThatCannotBeMade) {
 TEST_F(TCli, AnswersHelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);
-    EXPECT_TRUE(Help.Out.starts_with("Usage: quorvin-unpack [--] ARCHIVE FOLDER\n"));
+    EXPECT_TRUE(Help.Out.starts_with(
+        "Usage: quorvin-unpack [--cut-headers] [--] ARCHIVE FOLDER [ENTRY...]\n"));
+    for (const char* Option :
+         {"--list", "--tsv", "--test", "--cut-headers", "--help", "--version"}) {
+        EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
+    }
     EXPECT_NE(Help.Out.find("3 unpacked but the archive is damaged"), std::string::npos);
     const TResult Version = RunCli({"--version"});
     EXPECT_EQ(Version.Status, 0);

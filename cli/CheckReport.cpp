@@ -1,0 +1,85 @@
+#include "cli/CheckReport.h"
+
+#include "archive/TableSurvey.h"
+#include "cli/DamageText.h"
+#include "runtime/NumberText.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvin {
+
+namespace {
+
+void PrintLine(std::FILE* Out, const std::string& Line) {
+    std::fputs(Line.c_str(), Out);
+    std::fputc('\n', Out);
+}
+
+std::string Counted(std::int64_t Count, const char* One, const char* Many) {
+    return IntToStr(Count) + " " + (Count == 1 ? One : Many);
+}
+
+std::string NameOf(const TTableSurvey& Survey, std::int32_t Index) {
+    return OutputName(Survey, Survey.Records[static_cast<std::size_t>(Index)]);
+}
+
+std::string Verdict(const TTableSurvey& Survey, std::int64_t Overlaps) {
+    std::string Text;
+    if (Survey.Damaged == 0 && !Survey.TableDamaged()) {
+        Text = "no damage found: " + Counted(Survey.Live, "live entry", "live entries");
+    } else {
+        std::vector<std::string> Parts;
+        if (Survey.Damaged > 0) {
+            Parts.push_back(IntToStr(Survey.Damaged) + " of " +
+                            Counted(Survey.Live, "live entry", "live entries"));
+        }
+        if (Survey.Header.Count < 0) {
+            Parts.push_back("the entry count is negative");
+        } else if (Survey.EndedEarly) {
+            Parts.push_back("the table ends early");
+        }
+        Text = "damaged: " + Parts.front() + (Parts.size() > 1 ? ", " + Parts.back() : "");
+    }
+    if (Overlaps > 0) {
+        Text += " (" + Counted(Overlaps, "overlapping pair", "overlapping pairs") + " noted)";
+    }
+    return Text;
+}
+
+} // namespace
+
+bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey) {
+    if (Survey.Header.Count < 0) {
+        PrintLine(Out, NegativeCountText(Survey.Header.Count));
+    }
+    for (const TRecordView& View : Survey.Records) {
+        if (View.Extent.IsDamaged()) {
+            PrintLine(Out, DamageText(OutputName(Survey, View), View.Record, View.Extent));
+        }
+    }
+    if (Survey.EndedEarly) {
+        PrintLine(Out, TableCutText(static_cast<std::int32_t>(Survey.Records.size()),
+                                    Survey.Header.Count));
+    }
+
+    // Record indexes are positions in the survey's list: the walk keeps every record it reads.
+    const TOverlapReport Overlaps = FindOverlaps(Survey, kListedOverlaps);
+    for (const TOverlap& Pair : Overlaps.Listed) {
+        PrintLine(Out, "note: " + NameOf(Survey, Pair.First) + " and " +
+                           NameOf(Survey, Pair.Second) + " share " +
+                           Counted(Pair.Bytes, "byte", "bytes") + " from offset " +
+                           IntToStr(Pair.Start));
+    }
+    if (Overlaps.Pairs > static_cast<std::int64_t>(Overlaps.Listed.size())) {
+        PrintLine(Out,
+                  "note: " +
+                      IntToStr(Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size())) +
+                      " more overlapping pairs");
+    }
+
+    PrintLine(Out, Verdict(Survey, Overlaps.Pairs));
+    return Survey.Damaged > 0 || Survey.TableDamaged();
+}
+
+} // namespace quorvin

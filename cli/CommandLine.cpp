@@ -1,0 +1,190 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace quorvin {
+
+namespace {
+
+enum class TOption { List, Test, Tsv, CutHeaders, Help, Version };
+
+struct TOptionName {
+    std::string_view Long;
+    char Short; // '\0' for none
+    TOption Option;
+};
+
+constexpr std::array<TOptionName, 6> kOptions = {{
+    {"list", 'l', TOption::List},
+    {"test", 't', TOption::Test},
+    {"tsv", '\0', TOption::Tsv},
+    {"cut-headers", '\0', TOption::CutHeaders},
+    {"help", 'h', TOption::Help},
+    {"version", '\0', TOption::Version},
+}};
+
+// The long option Name stands for: its whole name, or a prefix of one name only.
+TOption FindLongOption(std::string_view Name, std::string_view Arg) {
+    std::vector<const TOptionName*> Matches;
+    for (const TOptionName& Option : kOptions) {
+        if (Option.Long == Name) {
+            return Option.Option;
+        }
+        if (!Name.empty() && Option.Long.starts_with(Name)) {
+            Matches.push_back(&Option);
+        }
+    }
+    if (Matches.empty()) {
+        throw TUsageError("unknown option " + std::string(Arg));
+    }
+    if (Matches.size() > 1) {
+        std::string Names;
+        for (const TOptionName* Match : Matches) {
+            Names += (Names.empty() ? "--" : ", --") + std::string(Match->Long);
+        }
+        throw TUsageError("option " + std::string(Arg) + " is ambiguous (" + Names + ")");
+    }
+    return Matches.front()->Option;
+}
+
+std::string_view LongName(TOption Option) {
+    return std::find_if(kOptions.begin(), kOptions.end(),
+                        [&](const TOptionName& Name) { return Name.Option == Option; })
+        ->Long;
+}
+
+TOption FindShortOption(char Letter) {
+    for (const TOptionName& Option : kOptions) {
+        if (Option.Short != '\0' && Option.Short == Letter) {
+            return Option.Option;
+        }
+    }
+    throw TUsageError(std::string("unknown option -") + Letter);
+}
+
+struct TSeen {
+    bool List = false, Test = false, Tsv = false, CutHeaders = false, Help = false, Version = false;
+
+    void Set(TOption Option) {
+        switch (Option) {
+        case TOption::List:
+            List = true;
+            break;
+        case TOption::Test:
+            Test = true;
+            break;
+        case TOption::Tsv:
+            Tsv = true;
+            break;
+        case TOption::CutHeaders:
+            CutHeaders = true;
+            break;
+        case TOption::Help:
+            Help = true;
+            break;
+        case TOption::Version:
+            Version = true;
+            break;
+        }
+    }
+};
+
+std::optional<std::int32_t> ParseIndex(std::string_view Text) {
+    std::int32_t Value = 0;
+    const char* End = Text.data() + Text.size();
+    if (Text.empty() ||
+        !std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto [Stop, Error] = std::from_chars(Text.data(), End, Value);
+    if (Error != std::errc() || Stop != End) {
+        return std::nullopt;
+    }
+    return Value;
+}
+
+// Which operands the command takes, and the options that only go with some commands.
+void CheckCombination(const TSeen& Seen, std::size_t Operands) {
+    if (Seen.List && Seen.Test) {
+        throw TUsageError("--list and --test cannot be given together");
+    }
+    if (Seen.Tsv && !Seen.List) {
+        throw TUsageError("--tsv goes with --list only");
+    }
+    if (Seen.CutHeaders && (Seen.List || Seen.Test)) {
+        throw TUsageError("--cut-headers goes with unpacking only");
+    }
+    if (Seen.List || Seen.Test) {
+        if (Operands != 1) {
+            throw TUsageError(Operands == 0 ? "an archive is needed" : "too many arguments");
+        }
+    } else if (Operands < 2) {
+        throw TUsageError("an archive and a folder are needed");
+    }
+}
+
+} // namespace
+
+TIndexRange ParseIndexRange(const std::string& Text) {
+    const std::size_t Dash = Text.find('-');
+    const std::string_view Whole(Text);
+    const auto First = ParseIndex(Whole.substr(0, Dash));
+    const auto Last = Dash == std::string::npos ? First : ParseIndex(Whole.substr(Dash + 1));
+    if (!First || !Last) {
+        throw TUsageError("not an entry index or range: \"" + Text + "\" (give 7, or 7-9)");
+    }
+    if (*Last < *First) {
+        throw TUsageError("the range " + Text + " runs backwards");
+    }
+    return {*First, *Last};
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
+    TSeen Seen;
+    std::vector<std::string> Operands;
+    bool OptionsEnd = false;
+    for (const std::string& Arg : Args) {
+        if (OptionsEnd || Arg.size() < 2 || Arg[0] != '-') {
+            Operands.push_back(Arg);
+        } else if (Arg == "--") {
+            OptionsEnd = true;
+        } else if (Arg.starts_with("--")) {
+            const std::size_t Equals = Arg.find('=');
+            const std::string Name =
+                Arg.substr(2, Equals == std::string::npos ? Equals : Equals - 2);
+            const TOption Option = FindLongOption(Name, Arg.substr(0, Equals));
+            if (Equals != std::string::npos) {
+                throw TUsageError("option --" + std::string(LongName(Option)) + " takes no value");
+            }
+            Seen.Set(Option);
+        } else {
+            for (const char Letter : std::string_view(Arg).substr(1)) {
+                Seen.Set(FindShortOption(Letter));
+            }
+        }
+    }
+
+    TCommandLine Line;
+    if (Seen.Help || Seen.Version) {
+        Line.Command = Seen.Help ? TCommand::Help : TCommand::Version;
+        return Line;
+    }
+    CheckCombination(Seen, Operands.size());
+    Line.Command = Seen.List ? TCommand::List : Seen.Test ? TCommand::Test : TCommand::Unpack;
+    Line.Tsv = Seen.Tsv;
+    Line.CutHeaders = Seen.CutHeaders;
+    Line.Archive = Operands[0];
+    if (Line.Command == TCommand::Unpack) {
+        Line.Folder = Operands[1];
+        for (std::size_t i = 2; i < Operands.size(); ++i) {
+            Line.Entries.push_back(ParseIndexRange(Operands[i]));
+        }
+    }
+    return Line;
+}
+
+} // namespace quorvin

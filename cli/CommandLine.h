@@ -1,0 +1,39 @@
+#pragma once
+
+// What quorvin-unpack is asked to do, read from its arguments the way getopt_long reads them:
+// options and operands in any order, "--" ends the options, short options combine ("-lh"), a long
+// option may be shortened to any prefix that names it alone ("--cut"), and "-" alone is an operand.
+
+#include "archive/TEntrySelection.h"
+#include "runtime/TError.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvin {
+
+enum class TCommand { Unpack, List, Test, Help, Version };
+
+struct TCommandLine {
+    TCommand Command = TCommand::Unpack;
+    std::string Archive;
+    std::string Folder;
+    // The entries to unpack; empty for all of them.
+    std::vector<TIndexRange> Entries;
+    bool Tsv = false;
+    bool CutHeaders = false;
+};
+
+// A mistake in the arguments, named in the words the user reads ("unknown option --frobnicate").
+class TUsageError : public TError {
+public:
+    using TError::TError;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
+
+// "7" or "7-9": an entry index or an inclusive range of them; TUsageError for anything else.
+TIndexRange ParseIndexRange(const std::string& Text);
+
+} // namespace quorvin
