@@ -9,7 +9,7 @@
 # registry) made afresh for every run: build-win64/wine-prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh windows
 
 for arch in x86_64:build-win64 i686:build-win32; do
     toolchain=cmake/mingw-${arch%%:*}.cmake
