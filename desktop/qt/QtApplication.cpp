@@ -19,6 +19,15 @@ QApplication* StartQt(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay) {
     return new QApplication(Argc, Argv);
 }
 
+// The one standard text Qt's Russian translation leaves in Latin letters.
+class TRussianOk final : public QTranslator {
+public:
+    QString translate(const char*, const char* Source, const char*, int) const override {
+        return qstrcmp(Source, "OK") == 0 ? QStringLiteral("ОК") : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 struct TApplication::TNative {
@@ -28,6 +37,7 @@ struct TApplication::TNative {
     // Qt's own texts (the standard buttons, the file dialog, the folder chooser) in Russian,
     // like every text of the window, whatever the system's language.
     QTranslator QtTexts;
+    TRussianOk Ok;
 };
 
 TApplication::TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay)
@@ -39,6 +49,7 @@ TApplication::TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&FNative->QtTexts);
     }
+    QApplication::installTranslator(&FNative->Ok);
     // Window fonts of other systems, by fonts of the same widths that render Cyrillic here.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
