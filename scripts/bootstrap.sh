@@ -22,7 +22,7 @@ test=(
     "${build[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev clang-format valgrind
     desktop-file-utils appstream libxml2-utils man-db shared-mime-info xdg-utils
-    libfile-mimeinfo-perl dpkg-dev file lintian
+    libglib2.0-bin dpkg-dev file lintian
 )
 fuzz=(cmake ninja-build clang libclang-rt-14-dev)
 windows=(
