@@ -15,9 +15,14 @@
 
 namespace quorvin {
 
+// Called when the toolkit finds no display to open windows on, with the reason in a few words
+// ("DISPLAY is not set"). It ends the program: the toolkit cannot go on from there.
+using TNoDisplayHandler = void (*)(const std::string& Reason);
+
 class TApplication {
 public:
-    TApplication(int& Argc, char** Argv);
+    // Without OnNoDisplay, a start without a display ends the way the toolkit ends it.
+    TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay = nullptr);
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();

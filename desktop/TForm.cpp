@@ -2,6 +2,8 @@
 
 #include "desktop/TForm.h"
 
+#include "desktop/TApplication.h"
+
 #include <algorithm>
 
 namespace quorvin {
@@ -130,6 +132,27 @@ void TForm::ConnectEvents(
     if (!FDef.OnCreate.empty()) {
         FOnCreate = HandlerNamed(FDef.OnCreate);
     }
+}
+
+void TForm::AcceptFiles(TDropFilesEvent Handler) {
+    FOnDropFiles = std::move(Handler);
+    AcceptFilesNative();
+}
+
+void TForm::DropFiles(TControl* Target, const std::vector<std::string>& Paths) {
+    if (FOnDropFiles && !Paths.empty() && Application != nullptr) {
+        Application->Dispatch([&] { FOnDropFiles(Target, Paths); });
+    }
+}
+
+TControl* TForm::ControlOf(const void* Handle) const {
+    for (const auto& Component : FComponents) {
+        auto* Control = dynamic_cast<TControl*>(Component.get());
+        if (Control != nullptr && Control->Handle() == Handle) {
+            return Control;
+        }
+    }
+    return nullptr;
 }
 
 void TForm::DoCreate() {

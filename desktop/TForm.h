@@ -6,6 +6,7 @@
 #include "desktop/Controls.h"
 #include "desktop/FormDefinition.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace quorvin {
+
+// Files and folders dropped onto a form from a file manager, in the order they came: Target is
+// the control they were dropped on (the innermost one under the drop point), or none when they
+// were dropped onto the form itself.
+using TDropFilesEvent =
+    std::function<void(TControl* Target, const std::vector<std::string>& Paths)>;
 
 class TForm {
 public:
@@ -32,6 +39,16 @@ public:
     void Close();
 
     void* Handle() const { return FHandle; }
+
+    // From now on the form takes files dropped onto it and hands them to Handler.
+    void AcceptFiles(TDropFilesEvent Handler);
+    // Files dropped: hands them to the handler, through the application's dispatch. Paths of no
+    // file of this system (web addresses, say) never come here.
+    void DropFiles(TControl* Target, const std::vector<std::string>& Paths);
+    bool AcceptsFiles() const { return static_cast<bool>(FOnDropFiles); }
+
+    // The control whose native side Handle is, or none.
+    TControl* ControlOf(const void* Handle) const;
 
     // The component of that name and kind; an error when there is none.
     template <class T> T& Find(std::string_view Name) const {
@@ -60,6 +77,7 @@ private:
     TControl* ParentOf(const TComponentDef& Def) const;
     void CreateNative();
     void DestroyNative();
+    void AcceptFilesNative();
     void ApplyTabOrder();
     // Makes Tab move through the controls in this order.
     void ChainFocus(const std::vector<TControl*>& Chain);
@@ -68,6 +86,7 @@ private:
     void* FHandle = nullptr; // the toolkit's window
     std::vector<std::unique_ptr<TComponent>> FComponents;
     TNotifyEvent FOnCreate;
+    TDropFilesEvent FOnDropFiles;
 };
 
 } // namespace quorvin

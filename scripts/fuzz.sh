@@ -18,7 +18,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds == 0)); then
     exit 2
 fi
 
-scripts/bootstrap.sh
+scripts/bootstrap.sh fuzz
 
 work=build-fuzz/fuzz
 mkdir -p build-fuzz "$work/corpus" "$work/artifacts"

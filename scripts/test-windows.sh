@@ -4,12 +4,15 @@
 #   build-win64/  64-bit programs (quorvin.exe, quorvin-unpack.exe, ...), tests run under Wine
 #   build-win32/  32-bit programs, built only: this machine runs no 32-bit Windows code
 #
+# and packs each build's programs with their read-me into a .zip for Windows users:
+# build-win64/quorvin-VERSION-win64.zip and build-win32/quorvin-VERSION-win32.zip.
+#
 # The tests of the run-time layer, the archive core, the command line and the sample tools run
 # through CTest, with cmake/wine-run.sh in front of each, in a Wine prefix (Wine's own C: drive and
 # registry) made afresh for every run: build-win64/wine-prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh windows
 
 for arch in x86_64:build-win64 i686:build-win32; do
     toolchain=cmake/mingw-${arch%%:*}.cmake
@@ -17,6 +20,18 @@ for arch in x86_64:build-win64 i686:build-win32; do
     cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
     cmake --build "$folder"
+    rm -f "$folder"/quorvin-*.zip
+    (cd "$folder" && cpack -G ZIP >cpack.log) || {
+        cat "$folder/cpack.log" >&2
+        exit 1
+    }
+    zip=$(ls "$folder"/quorvin-*.zip)
+    listed=$(cmake -E tar tf "$zip" | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
+    if [ "$listed" != "README.txt quorvin-unpack.exe quorvin.exe " ]; then
+        echo "test-windows: $zip holds: $listed" >&2
+        exit 1
+    fi
+    echo "test-windows: $zip holds $listed"
 done
 
 # One wineserver for the whole run, started here with no stream of CTest's: one started by the

@@ -2,5 +2,5 @@
 # Builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh --all
 ctest --test-dir build --output-on-failure --timeout 300

@@ -18,6 +18,9 @@ TFrmMain::TFrmMain()
         {"btnPakClick", [this](TComponent* Sender) { btnPakClick(Sender); }},
         {"btnExtClick", [this](TComponent* Sender) { btnExtClick(Sender); }},
     });
+    AcceptFiles([this](TControl* Target, const std::vector<std::string>& Paths) {
+        FormDropFiles(Target, Paths);
+    });
 }
 
 void TFrmMain::FormCreate(TComponent*) {

@@ -6,6 +6,9 @@
 #include "archive/TPakUnpacker.h"
 #include "desktop/TForm.h"
 
+#include <string>
+#include <vector>
+
 namespace quorvin {
 
 class TFrmMain final : public TForm, public TPakUnpacker {
@@ -31,6 +34,10 @@ public:
     void btnExtractClick(TComponent* Sender);
     void btnPakClick(TComponent* Sender);
     void btnExtClick(TComponent* Sender);
+    void FormDropFiles(TControl* Target, const std::vector<std::string>& Paths);
+
+    // Fills the path boxes from the command line; an empty text leaves its box as it is.
+    void FillPaths(const std::string& PakFile, const std::string& Folder);
 
     bool Stopped() const { return FStopped; }
 

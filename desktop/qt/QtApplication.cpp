@@ -5,18 +5,51 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace quorvin {
 
-struct TApplication::TNative {
-    TNative(int& Argc, char** Argv) : App(Argc, Argv) {}
-    QApplication App;
+namespace {
+
+QApplication* StartQt(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay) {
+    const qt::TPlatformStartWatch Watch(OnNoDisplay);
+    return new QApplication(Argc, Argv);
+}
+
+// The one standard text Qt's Russian translation leaves in Latin letters.
+class TRussianOk final : public QTranslator {
+public:
+    QString translate(const char*, const char* Source, const char*, int) const override {
+        return qstrcmp(Source, "OK") == 0 ? QStringLiteral("ОК") : QString();
+    }
+    bool isEmpty() const override { return false; }
 };
 
-TApplication::TApplication(int& Argc, char** Argv)
-    : FNative(std::make_unique<TNative>(Argc, Argv)) {
+} // namespace
+
+struct TApplication::TNative {
+    TNative(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay)
+        : App(StartQt(Argc, Argv, OnNoDisplay)) {}
+    std::unique_ptr<QApplication> App;
+    // Qt's own texts (the standard buttons, the file dialog, the folder chooser) in Russian,
+    // like every text of the window, whatever the system's language.
+    QTranslator QtTexts;
+    TRussianOk Ok;
+};
+
+TApplication::TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay)
+    : FNative(std::make_unique<TNative>(Argc, Argv, OnNoDisplay)) {
     Application = this;
+    const QLocale Russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(Russian);
+    if (FNative->QtTexts.load(Russian, QStringLiteral("qt"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&FNative->QtTexts);
+    }
+    QApplication::installTranslator(&FNative->Ok);
     // Window fonts of other systems, by fonts of the same widths that render Cyrillic here.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -61,6 +94,10 @@ TModalResult TApplication::MessageBox(const std::string& Text, const std::string
                     Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                   : QMessageBox::Ok,
                     Owner);
+    // In the window's font, as every text of the window.
+    if (Owner != nullptr) {
+        Box.setFont(Owner->font());
+    }
     switch (Box.exec()) {
     case QMessageBox::Yes:
         return TModalResult::Yes;

@@ -28,6 +28,7 @@ QWidget* NativeParent(TForm& Owner, TControl* Parent) {
 template <class TWidget, class... TArgs>
 TWidget* MakeWidget(TForm& Owner, TControl* Parent, TArgs&&... Args) {
     auto* Made = new TWidget(std::forward<TArgs>(Args)..., NativeParent(Owner, Parent));
+    qt::PassFileDropsToForm(*Made);
     Made->show();
     return Made;
 }
@@ -145,6 +146,7 @@ TMemo::TMemo(TForm& Owner, const TComponentDef& Def, TControl* Parent)
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    qt::PassFileDropsToForm(*Memo->viewport()); // the part of the box that takes drops
     FHandle = Memo;
 }
 

@@ -5,15 +5,33 @@
 #include "desktop/qt/QtSupport.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
+#include <QUrl>
 
 namespace quorvin {
 
 namespace {
+
+// The paths of the files of this system a drag carries.
+std::vector<std::string> DroppedPaths(const QMimeData* Data) {
+    std::vector<std::string> Paths;
+    if (Data == nullptr || !Data->hasUrls()) {
+        return Paths;
+    }
+    for (const QUrl& Url : Data->urls()) {
+        if (Url.isLocalFile()) {
+            Paths.push_back(qt::FromQt(Url.toLocalFile()));
+        }
+    }
+    return Paths;
+}
 
 // The window of a form: it tells the form about changes of its size, and a close asked for
 // while an event handler runs (a run, say) ends the application once that handler is done,
@@ -37,8 +55,65 @@ protected:
         QWidget::closeEvent(Event);
     }
 
+    void dragEnterEvent(QDragEnterEvent* Event) override { TakeFiles(*Event); }
+    void dragMoveEvent(QDragMoveEvent* Event) override { TakeFiles(*Event); }
+
+    void dropEvent(QDropEvent* Event) override {
+        const std::vector<std::string> Paths = DroppedPaths(Event->mimeData());
+        if (Paths.empty()) {
+            Event->ignore();
+            return;
+        }
+        Event->acceptProposedAction();
+        FForm.DropFiles(ControlAt(Event->position().toPoint()), Paths);
+    }
+
 private:
+    // A drag is welcome when it carries files of this system.
+    void TakeFiles(QDropEvent& Event) {
+        if (FForm.AcceptsFiles() && !DroppedPaths(Event.mimeData()).empty()) {
+            Event.acceptProposedAction();
+        } else {
+            Event.ignore();
+        }
+    }
+
+    // The innermost control under a point of the window (a part of a control stands for it).
+    TControl* ControlAt(QPoint Point) const {
+        for (QWidget* Under = childAt(Point); Under != nullptr && Under != this;
+             Under = Under->parentWidget()) {
+            if (TControl* Control = FForm.ControlOf(Under)) {
+                return Control;
+            }
+        }
+        return nullptr;
+    }
+
     TForm& FForm;
+};
+
+// Lets a drag of files pass a control's widget by, on to the form's window: Qt offers a drag to
+// the widgets' parents in turn until one accepts it.
+class TFileDropPass final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (!DroppedPaths(static_cast<QDropEvent*>(Event)->mimeData()).empty()) {
+                Event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
 };
 
 QIcon MakeIcon(const TIconImage& Image) {
@@ -80,6 +155,14 @@ void TForm::CreateNative() {
         Window->move(Area.x() + (Area.width() - FDef.OuterSize.Width) / 2,
                      Area.y() + (Area.height() - FDef.OuterSize.Height) / 2);
     }
+}
+
+void TForm::AcceptFilesNative() {
+    Native(*this)->setAcceptDrops(true);
+}
+
+void qt::PassFileDropsToForm(QWidget& Widget) {
+    Widget.installEventFilter(new TFileDropPass(&Widget));
 }
 
 void TForm::DestroyNative() {

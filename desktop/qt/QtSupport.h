@@ -4,6 +4,7 @@
 // and the batching of screen updates.
 
 #include "desktop/Controls.h"
+#include "desktop/TApplication.h"
 
 #include <QString>
 #include <QWidget>
@@ -29,5 +30,23 @@ template <class TWidget = QWidget> TWidget* Widget(const TControl& Control) {
 // adds thousands of lines a second repaints no more often than a screen can show.
 void ScheduleRefresh(TControl& Control);
 void CancelRefresh(TControl& Control);
+
+// Watches the start of Qt's platform side while it lives: when no display can be opened,
+// OnNoDisplay hears why, instead of Qt ending the process. The platform's own messages are held
+// back meanwhile and shown when the watch ends. Without a handler, nothing is watched.
+class TPlatformStartWatch {
+public:
+    explicit TPlatformStartWatch(TNoDisplayHandler OnNoDisplay);
+    TPlatformStartWatch(const TPlatformStartWatch&) = delete;
+    TPlatformStartWatch& operator=(const TPlatformStartWatch&) = delete;
+    ~TPlatformStartWatch();
+
+private:
+    bool FWatching = false;
+};
+
+// Files dropped onto a control's widget go to the form instead, which hands them to the form's
+// handler with that control; texts dragged about still go to the widget.
+void PassFileDropsToForm(QWidget& Widget);
 
 } // namespace quorvin::qt

@@ -47,7 +47,8 @@ struct TApplication::TNative {
     TComApartment Com;
 };
 
-TApplication::TApplication(int&, char**) : FNative(std::make_unique<TNative>()) {
+// A Windows desktop always has a display.
+TApplication::TApplication(int&, char**, TNoDisplayHandler) : FNative(std::make_unique<TNative>()) {
     INITCOMMONCONTROLSEX Classes{};
     Classes.dwSize = sizeof Classes;
     Classes.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;

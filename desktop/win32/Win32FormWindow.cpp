@@ -107,6 +107,9 @@ LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM
     case WM_CLOSE:
         AskToClose(*Native);
         return 0;
+    case WM_DROPFILES:
+        TakeDroppedFiles(*Native, reinterpret_cast<HDROP>(WParam));
+        return 0;
     case WM_DESTROY:
         ForgetRefreshTimer(Window);
         if (Application != nullptr && Application->MainForm() == &Native->Form) {

@@ -31,5 +31,9 @@ const wchar_t* FormClassName();
 void AttachFormWindow(HWND Window, TFormWindow* Native);
 TFormWindow* FormWindowOf(HWND Window);
 
+// Files were dropped onto the form's window (WM_DROPFILES): hands them to the form with the
+// control under the drop point, and lets the system's drop go.
+void TakeDroppedFiles(TFormWindow& Native, HDROP Drop);
+
 } // namespace win32
 } // namespace quorvin

@@ -4,7 +4,9 @@ set(QUORVIN_WIN32_DESKTOP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Win32Application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32ControlWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Dialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32Drop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Font.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32FormWindow.cpp

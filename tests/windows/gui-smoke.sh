@@ -3,7 +3,7 @@
 #
 #   tests/windows/gui-smoke.sh EXE_DIR
 #
-# EXE_DIR holds quorvin.exe; the Wine prefix, the archive, the output folder, the log of the
+# EXE_DIR holds quorvin.exe and send-drop-files.exe (the shell's drop of files); the Wine prefix, the archive, the output folder, the log of the
 # program and the screenshot go to EXE_DIR/gui-smoke/. Needs wine64, Xvfb, xdotool and
 # ImageMagick's import. Exits non-zero with a message on the first check that fails.
 
@@ -153,6 +153,11 @@ fi
 Output=$Work/out
 Checked "archive $Archive (${#Expected[@]} entries expected)"
 
+# What prints and exits: into the stream it was given, without a console of its own.
+Version=$("$Wine" "$Exe" --version 2>>"$Work/quorvin.log" | tr -d '\r') || true
+[[ $Version =~ ^quorvin\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || Fail "quorvin.exe --version printed '$Version'"
+Checked "quorvin.exe --version prints '$Version'"
+
 # The program.
 (cd "$Work" && exec "$Wine" "$Exe") >"$Work/quorvin.log" 2>&1 &
 AppPid=$!
@@ -192,6 +197,34 @@ xdotool windowfocus --sync "$Box" 2>/dev/null || true
 xdotool key Return
 WaitFor 10 HasNoWindow '^Ошибка$' || Fail "the 'Ошибка' box did not close on Return"
 Checked "Return closes the box"
+
+# Files dropped onto the window as the shell drops them (WM_DROPFILES), at a point of its client
+# area; the two path boxes are read back after each drop.
+Dropper=$ExeDir/send-drop-files.exe
+[[ -f $Dropper ]] || Fail "no $Dropper"
+MemLog=(336 300)
+mkdir -p "$Output"
+PakPath=$(WinPath "$Archive")
+OutPath=$(WinPath "$Output")
+Drop() {
+    local Where=$1
+    shift
+    Boxes=$("$Wine" "$Dropper" "$@" 2>>"$Work/drop.log" | tr -d '\r') ||
+        Fail "send-drop-files failed for a drop onto $Where (see $Work/drop.log)"
+}
+ExpectBoxes() {
+    [[ $Boxes == "PAK: $1"$'\n'"EXT: $2" ]] || Fail "after a drop onto $3 the boxes read: $Boxes"
+    Checked "dropped onto $3: 'PAK Файл:' reads '$1', 'Извлечь в:' reads '$2'"
+}
+Drop "the list" "${MemLog[@]}" "$PakPath"
+ExpectBoxes "$PakPath" "" "the list (a file)"
+Drop "the list" "${MemLog[@]}" "$OutPath"
+ExpectBoxes "$PakPath" "$OutPath" "the list (a folder)"
+Drop "'Извлечь в:'" "${EdtExt[@]}" "$PakPath"
+ExpectBoxes "$PakPath" "$PakPath" "'Извлечь в:' (a file)"
+Drop "'PAK Файл:'" "${EdtPak[@]}" "$OutPath"
+ExpectBoxes "$OutPath" "$PakPath" "'PAK Файл:' (a folder)"
+HasNoWindow '^Quorvin$' || Fail "an error box came up after the drops"
 
 # A real run.
 TypeInto "${EdtPak[@]}" "$(WinPath "$Archive")"

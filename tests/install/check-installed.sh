@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The programs installed as a user installs them, into a staging folder, and checked there:
+#
+#   tests/install/check-installed.sh STAGE install BUILD_DIR   install the build into STAGE
+#   tests/install/check-installed.sh STAGE CHECK SAMPLES_EXE   one check of the installed tree
+#
+# CHECK is one of: programs, desktop-entry, appstream, mime-type, man-pages. The tree is installed
+# with the prefix /usr, as the package installs it. Exits non-zero with a message on the first
+# check that fails.
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: $0 STAGE install BUILD_DIR | STAGE CHECK SAMPLES_EXE" >&2
+    exit 2
+fi
+Stage=$1
+Check=$2
+Usr=$Stage/usr
+Share=$Usr/share
+
+Fail() {
+    echo "check-installed: $Check: FAILED: $*" >&2
+    exit 1
+}
+Checked() { echo "check-installed: $Check: ok: $*"; }
+Need() {
+    command -v "$1" >/dev/null || Fail "$1 is not installed (scripts/bootstrap.sh test)"
+}
+# A fresh scratch folder for one check, inside the stage.
+Scratch() {
+    local Folder=$Stage/scratch/$Check
+    rm -rf "$Folder"
+    mkdir -p "$Folder"
+    echo "$Folder"
+}
+Samples() {
+    local Folder
+    Folder=$(Scratch)
+    "$SamplesExe" "$Folder" >/dev/null || Fail "the sample maker failed"
+    echo "$Folder"
+}
+
+case $Check in
+install)
+    rm -rf "$Stage"
+    DESTDIR=$Stage cmake --install "$3" --prefix /usr >/dev/null || Fail "cmake --install failed"
+    for Expected in bin/quorvin bin/quorvin-unpack share/applications/quorvin.desktop \
+        share/mime/packages/quorvin.xml share/metainfo/org.quorvin.Quorvin.metainfo.xml \
+        share/icons/hicolor/32x32/apps/quorvin.png share/icons/hicolor/128x128/apps/quorvin.png \
+        share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
+        share/man/man1/quorvin-unpack.1.gz share/doc/quorvin/copyright \
+        share/doc/quorvin/changelog.gz; do
+        [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
+    done
+    Checked "installed into $Stage"
+    exit 0
+    ;;
+programs | desktop-entry | appstream | mime-type | man-pages) ;;
+*)
+    Fail "no such check"
+    ;;
+esac
+SamplesExe=$3
+[[ -x $Usr/bin/quorvin-unpack ]] || Fail "nothing installed in $Stage (run the install step first)"
+
+case $Check in
+programs)
+    # They run from where they were installed, with nothing of the build's folder.
+    for Program in quorvin quorvin-unpack; do
+        if readelf -d "$Usr/bin/$Program" | grep -Eq 'RPATH|RUNPATH'; then
+            Fail "$Program keeps a library search path of the build"
+        fi
+        Version=$("$Usr/bin/$Program" --version) || Fail "$Program --version failed"
+        [[ $Version == "$Program "[0-9]* ]] || Fail "$Program --version printed '$Version'"
+    done
+    Checked "quorvin and quorvin-unpack run and tell their version"
+    Folder=$(Samples)
+    Listed=$("$Usr/bin/quorvin-unpack" "$Folder/sound.pak" "$Folder/sound") ||
+        Fail "the installed quorvin-unpack failed on the sample sound archive"
+    for File in 0.wav 1.wav 3.mp3 Extract.log; do
+        [[ -s $Folder/sound/$File ]] || Fail "no $Folder/sound/$File"
+    done
+    [[ $(wc -l <<<"$Listed") -eq 3 ]] || Fail "listed: $Listed"
+    Checked "the installed quorvin-unpack unpacks the sample sound archive"
+    Said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Usr/bin/quorvin" 2>&1) &&
+        Fail "the installed quorvin started without a display"
+    [[ $Said == "quorvin: no display to open the window on (DISPLAY is not set)"* ]] ||
+        Fail "the installed quorvin said '$Said' without a display"
+    Checked "the installed quorvin tells that there is no display"
+    ;;
+desktop-entry)
+    Need desktop-file-validate
+    Entry=$Share/applications/quorvin.desktop
+    desktop-file-validate "$Entry" || Fail "desktop-file-validate found faults"
+    Value() { sed -n "s/^$1=//p" "$Entry"; }
+    [[ $(Value Exec) == "quorvin %f" ]] || Fail "Exec=$(Value Exec)"
+    [[ -n $(Value 'Name\[ru\]') ]] || Fail "no Name[ru]"
+    Icon=$(Value Icon)
+    [[ -f $Share/icons/hicolor/32x32/apps/$Icon.png ]] || Fail "no 32x32 icon named $Icon"
+    Type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$Share/mime/packages/quorvin.xml")
+    [[ $(Value MimeType) == "$Type;" ]] || Fail "MimeType=$(Value MimeType), the package has $Type"
+    Checked "the desktop entry is valid, runs quorvin %f, and names the icon and the file type"
+    for Size in 32 128; do
+        Got=$(file -b "$Share/icons/hicolor/${Size}x$Size/apps/$Icon.png")
+        [[ $Got == "PNG image data, $Size x $Size,"* ]] || Fail "the ${Size}x$Size icon is: $Got"
+    done
+    Need xmllint
+    xmllint --noout "$Share/icons/hicolor/scalable/apps/$Icon.svg" || Fail "the SVG icon"
+    Checked "icons of 32x32 and 128x128 pixels, and a scalable one"
+    ;;
+appstream)
+    Need appstreamcli
+    Info=$Share/metainfo/org.quorvin.Quorvin.metainfo.xml
+    appstreamcli validate --no-net "$Info" || Fail "appstreamcli validate found faults"
+    Launched=$(sed -n 's/.*<launchable type="desktop-id">\(.*\)<\/launchable>.*/\1/p' "$Info")
+    [[ -f $Share/applications/$Launched ]] || Fail "it launches '$Launched', not installed"
+    Checked "the AppStream metainfo is valid and launches the installed desktop entry"
+    ;;
+mime-type)
+    Need xmllint
+    Need update-mime-database
+    Need xdg-mime
+    Need gio
+    Package=$Share/mime/packages/quorvin.xml
+    xmllint --noout "$Package" || Fail "xmllint found faults"
+    Folder=$(Samples)
+    # The installed tree's types as a system of its own would know them: its package in a
+    # database made here, beside the system's own.
+    Data=$Folder/share
+    mkdir -p "$Data/mime/packages"
+    cp "$Package" "$Data/mime/packages/"
+    Made=$(update-mime-database -V "$Data/mime" 2>&1) || Fail "update-mime-database: $Made"
+    if grep -qiE 'warning|unknown|error' <<<"$Made"; then
+        Fail "update-mime-database: $Made"
+    fi
+    cp "$Folder/texture.pak" "$Folder/texture"
+    printf 'PACK\0\0\0\0\0\0\0\0' >"$Folder/other-game.pak"
+    # Asked the way a GNOME desktop asks (GLib's reading of the database, which weighs the
+    # signatures where two types claim the same name).
+    Query() {
+        XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$Folder/home" XDG_DATA_DIRS="$Data:/usr/share" \
+            xdg-mime query filetype "$1" 2>/dev/null
+    }
+    while read -r File Expected; do
+        Got=$(Query "$Folder/$File") || Fail "xdg-mime query filetype $File failed"
+        [[ $Got == "$Expected" ]] || Fail "$File is $Got to xdg-mime, not $Expected"
+        Checked "$File is $Got"
+    done <<'CASES'
+sound.pak application/x-quorvin-pak
+models.pak application/x-quorvin-pak
+texture application/x-quorvin-pak
+other-game.pak application/x-pak
+CASES
+    ;;
+man-pages)
+    Need man
+    for Page in "$Share"/man/man1/*.1.gz; do
+        Warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$Page" 2>&1 >/dev/null)
+        [[ -z $Warnings ]] || Fail "$(basename "$Page"): $Warnings"
+    done
+    Checked "man --warnings has nothing to say about the pages"
+    Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/man1/quorvin-unpack.1.gz" 2>/dev/null)
+    # Every option quorvin-unpack --help lists is in its page.
+    Options=$("$Usr/bin/quorvin-unpack" --help | grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
+    [[ -n $Options ]] || Fail "quorvin-unpack --help lists no options"
+    for Option in $Options; do
+        grep -qF -- "$Option" <<<"$Page" || Fail "the page of quorvin-unpack has no $Option"
+    done
+    for Status in 0 1 2 3 130; do
+        grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" || Fail "the page of quorvin-unpack has no status $Status"
+    done
+    Checked "the page of quorvin-unpack has every option of its --help and every exit status"
+    ;;
+esac
