@@ -95,7 +95,7 @@ std::string TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir, 
     // negative size stands for no data.
     const TEntryExtent Extent = ExtentOf({Code, Offset, Size}, Stream.Size());
     TOutputFile Output(Path);
-    Stream.CopyTo(Output, Offset, Extent.Stored, FEntryBuffer);
+    Stream.CopyTo(Output, Offset, Extent.Stored, FEntryBuffer, [this] { LetEventsRun(); });
     Output.Commit();
     return Name;
 }

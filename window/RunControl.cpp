@@ -84,4 +84,8 @@ void TFrmMain::ShowProgress(std::int32_t Index, const std::string& Path) {
     Application->ProcessMessages();
 }
 
+void TFrmMain::LetEventsRun() {
+    Application->ProcessMessages();
+}
+
 } // namespace quorvin

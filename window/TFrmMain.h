@@ -38,6 +38,7 @@ protected:
     void ShowError(const std::string& Msg) override;
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
+    void LetEventsRun() override;
 
 private:
     void StartRun();
