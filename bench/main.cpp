@@ -8,6 +8,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/ChildRun.h"
 #include "bench/FloorRun.h"
+#include "bench/Statistics.h"
 #include "bench/Workloads.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleUnpacker.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -112,12 +112,6 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     return true;
 }
 
-template <typename TAction> double TimeSeconds(TAction Action) {
-    const auto Start = std::chrono::steady_clock::now();
-    Action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 // The real run, as the command line makes it, with the list of paths going to PathSink.
 void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
     TProgressLine Progress(stderr, false);
@@ -129,15 +123,6 @@ void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::
         throw TError("the run did not complete");
     }
     std::fflush(PathSink);
-}
-
-double Median(std::vector<double> Values) {
-    if (Values.empty()) {
-        return 0;
-    }
-    std::sort(Values.begin(), Values.end());
-    const std::size_t Middle = Values.size() / 2;
-    return Values.size() % 2 == 1 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
 }
 
 std::string FormatBytes(std::int64_t Bytes) {

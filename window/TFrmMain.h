@@ -6,6 +6,8 @@
 #include "archive/TPakUnpacker.h"
 #include "desktop/TForm.h"
 
+#include <chrono>
+
 namespace quorvin {
 
 class TFrmMain final : public TForm, public TPakUnpacker {
@@ -47,6 +49,10 @@ private:
     // After a run that met damage: how many files are incomplete, and whether the table ended
     // early.
     void ShowDamage();
+    void RunEventsWhenDue();
+
+    // When the run last let pending events run.
+    std::chrono::steady_clock::time_point FEventsRan;
 };
 
 } // namespace quorvin
