@@ -39,7 +39,11 @@ constexpr const char* kUsage =
     "  --only run|floor  time one side only (to trace it, for instance)\n"
     "  --no-cli          skip the peak-memory runs of quorvin-unpack\n"
     "  --rerun           time runs into a folder that holds every file already\n"
-    "                    (made untimed by the floor), instead of an empty one\n";
+    "                    (made untimed by the floor), instead of an empty one\n"
+    "\n"
+    "       quorvin-bench --write WORKLOAD PATH\n"
+    "\n"
+    "writes the archive of a workload to PATH, for measuring other programs on it.\n";
 
 constexpr long kMemoryTargetKiB = 32 * 1024;
 constexpr int kStoppedStatus = 130;
@@ -283,6 +287,20 @@ int main(int argc, char** argv) {
     TOptions Options;
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        const TWorkload* Load = FindWorkload(argv[2]);
+        if (Load == nullptr) {
+            std::fprintf(stderr, "quorvin-bench: unknown workload %s\n", argv[2]);
+            return 2;
+        }
+        try {
+            WriteBenchArchive(argv[3], *Load);
+        } catch (const std::exception& Error) {
+            std::fprintf(stderr, "quorvin-bench: %s\n", Error.what());
+            return 1;
+        }
         return 0;
     }
     if (!ParseOptions(argc, argv, Options)) {
