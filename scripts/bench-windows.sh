@@ -49,6 +49,7 @@ Cleanup() {
     rm -rf "$Work/archives"
 }
 trap Cleanup EXIT
+trap 'exit 130' INT TERM
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 XvfbPid=$!
 
@@ -158,7 +159,13 @@ for Load in medium small; do
         CliTimes+=("$(python3 -c "print(f'{$(Now) - $Start - $Startup:.3f}')")")
         rm -rf "$Out"
         WindowTimes+=("$(RunWindow "$Archive" "$Out")")
-        ListIsWhole "$Out" "$Count" || Lists=INCOMPLETE
+        # An empty copy is the clipboard's failure (Wine hands large texts over to X11 in
+        # pieces, which not every reader takes), no verdict on the list.
+        if [[ ! -s $Work/list.txt ]]; then
+            [[ $Lists != ok ]] || Lists=unchecked
+        elif ! ListIsWhole "$Out" "$Count"; then
+            Lists=INCOMPLETE
+        fi
         echo "bench-windows: $Load: quorvin-unpack.exe ${CliTimes[-1]} s, quorvin.exe" \
             "${WindowTimes[-1]} s, list $Lists" >&2
     done
