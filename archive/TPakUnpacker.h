@@ -107,6 +107,12 @@ protected:
     // default.
     virtual void ShowTableCut(std::int32_t Records, std::int32_t Count);
 
+    // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
+    // so every few milliseconds while it is copied: a front end that must stay responsive lets
+    // its pending events run here as well. A stop asked for here still lets the entry finish.
+    // The command line has nothing to do here.
+    virtual void LetEventsRun() {}
+
     // True when no run is active, or a stop was asked for. A signal handler may set it.
     std::atomic<bool> FStopped = false;
     TArchiveKind FKind = TArchiveKind::Sound;

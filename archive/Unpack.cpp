@@ -108,7 +108,8 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     ShowProgress(Index, Entry.Path);
 
     TOutputFile Output(Entry.Path);
-    Stream.CopyTo(Output, Record.Offset + Skip, Entry.Extent.Stored - Skip, FEntryBuffer);
+    Stream.CopyTo(Output, Record.Offset + Skip, Entry.Extent.Stored - Skip, FEntryBuffer,
+                  [this] { LetEventsRun(); });
     Output.Commit();
     return Entry;
 }

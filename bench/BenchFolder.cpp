@@ -71,6 +71,14 @@ void FlushFileSystem(const std::string& Path) {
     }
 }
 
+void DropCachedPages(const std::string& Path) {
+    const TFileHandle File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int Error = File ? ::posix_fadvise(File.Get(), 0, 0, POSIX_FADV_DONTNEED) : errno;
+    if (Error != 0) {
+        throw std::system_error(Error, std::generic_category(), "Cannot drop the cache of " + Path);
+    }
+}
+
 TFolderSummary SummarizeFolder(const std::string& Dir) {
     TFolderSummary Summary;
     for (const auto& Entry : fs::directory_iterator(Dir)) {

@@ -37,6 +37,10 @@ void RemoveFolder(const std::string& Path);
 // an earlier run lands in the next timed one. The page cache keeps every page.
 void FlushFileSystem(const std::string& Path);
 
+// Drops the pages of the file at Path from the page cache (they must be clean: flush first), so
+// that the next run reads it from the disk, as the first run after a start of the machine does.
+void DropCachedPages(const std::string& Path);
+
 // What a run left in a folder, boiled down so that even 100,000 files cost no memory to speak
 // of: how many files and bytes, a digest of every name with its size (in no particular order),
 // and the length and digest of the log.

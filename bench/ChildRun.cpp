@@ -12,6 +12,15 @@
 
 namespace quorvin {
 
+namespace {
+
+double CpuSeconds(const struct rusage& Usage) {
+    const auto Seconds = [](const timeval& Time) { return Time.tv_sec + Time.tv_usec * 1e-6; };
+    return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
+}
+
+} // namespace
+
 TChildUsage RunChild(const std::string& Program, const std::vector<std::string>& Args) {
     // Everything the child needs is made before the fork: it only redirects and execs.
     std::vector<char*> Argv;
@@ -47,7 +56,14 @@ TChildUsage RunChild(const std::string& Program, const std::vector<std::string>&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     Result.Status = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : 128 + WTERMSIG(WaitStatus);
     Result.PeakKiB = Usage.ru_maxrss;
+    Result.CpuSeconds = CpuSeconds(Usage);
     return Result;
+}
+
+double OwnCpuSeconds() {
+    struct rusage Usage {};
+    ::getrusage(RUSAGE_SELF, &Usage);
+    return CpuSeconds(Usage);
 }
 
 std::string ProgramFolder() {

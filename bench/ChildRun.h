@@ -11,12 +11,17 @@ struct TChildUsage {
     // The exit status, or 128 + the signal that ended it.
     int Status = 0;
     double Seconds = 0;
+    // The processor time it took, user and system.
+    double CpuSeconds = 0;
     // The child's peak resident set (ru_maxrss of wait4).
     long PeakKiB = 0;
 };
 
 // Runs Program with Args (fork, exec, wait4), standard output thrown away.
 TChildUsage RunChild(const std::string& Program, const std::vector<std::string>& Args);
+
+// The processor time this process has taken so far, user and system, all its threads.
+double OwnCpuSeconds();
 
 // The folder of the running program.
 std::string ProgramFolder();

@@ -10,16 +10,10 @@
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace quorvin {
 
 namespace {
-
-constexpr std::int32_t kHeaderSize = 256;
-constexpr std::int32_t kRecordBytes = 12;
-constexpr std::int32_t kWavSound = 0x20;
-constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 void WriteAll(int Fd, const char* Data, std::size_t Count, const std::string& Path) {
     while (Count > 0) {
@@ -35,23 +29,12 @@ void WriteAll(int Fd, const char* Data, std::size_t Count, const std::string& Pa
     }
 }
 
-// Bytes that do not repeat within a block, so that no entry is a run of one value.
-std::vector<char> MakePattern() {
-    std::vector<char> Bytes(kBlock);
-    std::uint32_t State = 0x9E3779B9u;
-    for (char& Byte : Bytes) {
-        State ^= State << 13;
-        State ^= State >> 17;
-        State ^= State << 5;
-        Byte = static_cast<char>(State);
-    }
-    return Bytes;
-}
+constexpr std::int32_t kWavSound = 0x20;
 
 } // namespace
 
 std::int64_t TWorkload::ArchiveBytes() const {
-    return kHeaderSize + std::int64_t{kRecordBytes} * Count + std::int64_t{EntrySize} * Count;
+    return 256 + std::int64_t{12} * Count + std::int64_t{EntrySize} * Count;
 }
 
 const TWorkload* FindWorkload(std::string_view Name) {
@@ -70,25 +53,12 @@ void WriteBenchArchive(const std::string& Path, const TWorkload& Load) {
         throw std::system_error(errno, std::generic_category(), "Cannot create " + Path);
     }
 
-    const std::int32_t TableEnd = kHeaderSize + kRecordBytes * Load.Count;
-    std::string Head(kHeaderSize, '\0');
-    Head.replace(0, 3, "SND");
-    TPakBuilder::PutLE32(Head, 4, Load.Count);
-    Head.reserve(static_cast<std::size_t>(TableEnd));
+    TPakBuilder Builder("SND");
     for (std::int32_t i = 0; i < Load.Count; ++i) {
-        TPakBuilder::PutLE32(Head, Head.size(), kWavSound);
-        TPakBuilder::PutLE32(Head, Head.size(), TableEnd + i * Load.EntrySize);
-        TPakBuilder::PutLE32(Head, Head.size(), Load.EntrySize);
+        Builder.Filled(kWavSound, Load.EntrySize);
     }
-    WriteAll(File.Get(), Head.data(), Head.size(), Path);
-
-    const std::vector<char> Pattern = MakePattern();
-    std::int64_t Left = std::int64_t{Load.EntrySize} * Load.Count;
-    while (Left > 0) {
-        const auto Part = static_cast<std::size_t>(std::min<std::int64_t>(Left, kBlock));
-        WriteAll(File.Get(), Pattern.data(), Part, Path);
-        Left -= static_cast<std::int64_t>(Part);
-    }
+    Builder.Write(
+        [&](std::string_view Piece) { WriteAll(File.Get(), Piece.data(), Piece.size(), Path); });
     if (const int Error = File.Close(); Error != 0) {
         throw std::system_error(Error, std::generic_category(), "Cannot close " + Path);
     }

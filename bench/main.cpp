@@ -8,6 +8,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/ChildRun.h"
 #include "bench/FloorRun.h"
+#include "bench/Statistics.h"
 #include "bench/Workloads.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleUnpacker.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -39,7 +39,11 @@ constexpr const char* kUsage =
     "  --only run|floor  time one side only (to trace it, for instance)\n"
     "  --no-cli          skip the peak-memory runs of quorvin-unpack\n"
     "  --rerun           time runs into a folder that holds every file already\n"
-    "                    (made untimed by the floor), instead of an empty one\n";
+    "                    (made untimed by the floor), instead of an empty one\n"
+    "\n"
+    "       quorvin-bench --write WORKLOAD PATH\n"
+    "\n"
+    "writes the archive of a workload to PATH, for measuring other programs on it.\n";
 
 constexpr long kMemoryTargetKiB = 32 * 1024;
 constexpr int kStoppedStatus = 130;
@@ -112,12 +116,6 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     return true;
 }
 
-template <typename TAction> double TimeSeconds(TAction Action) {
-    const auto Start = std::chrono::steady_clock::now();
-    Action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 // The real run, as the command line makes it, with the list of paths going to PathSink.
 void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
     TProgressLine Progress(stderr, false);
@@ -129,15 +127,6 @@ void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::
         throw TError("the run did not complete");
     }
     std::fflush(PathSink);
-}
-
-double Median(std::vector<double> Values) {
-    if (Values.empty()) {
-        return 0;
-    }
-    std::sort(Values.begin(), Values.end());
-    const std::size_t Middle = Values.size() / 2;
-    return Values.size() % 2 == 1 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
 }
 
 std::string FormatBytes(std::int64_t Bytes) {
@@ -298,6 +287,20 @@ int main(int argc, char** argv) {
     TOptions Options;
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        const TWorkload* Load = FindWorkload(argv[2]);
+        if (Load == nullptr) {
+            std::fprintf(stderr, "quorvin-bench: unknown workload %s\n", argv[2]);
+            return 2;
+        }
+        try {
+            WriteBenchArchive(argv[3], *Load);
+        } catch (const std::exception& Error) {
+            std::fprintf(stderr, "quorvin-bench: %s\n", Error.what());
+            return 1;
+        }
         return 0;
     }
     if (!ParseOptions(argc, argv, Options)) {

@@ -7,6 +7,7 @@
 // Each system has its side: posix/Sys.cpp, and win32/Sys.cpp, where paths are UTF-8, descriptors
 // are the C run-time's over the system's handles, and system errors are mapped to errno values.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
@@ -91,7 +92,8 @@ bool CanAllocate();
 
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone
-// through. A failing close still releases its descriptor, as a real one does.
+// through. A failing close still releases its descriptor, as a real one does. With Errno 0 the
+// call does not fail but is held back by Delay first, as on a slow disk.
 enum class TCall {
     Open,
     Close,
@@ -109,6 +111,7 @@ struct TFault {
     int Errno;
     std::string PathPart = {};
     int Skip = 0;
+    std::chrono::milliseconds Delay = {};
 };
 
 // Arms the faults; an empty list disarms them.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace quorvin::sys {
 
@@ -42,11 +43,16 @@ bool Faulted(TCall Call, std::string_view Path) {
         return false;
     }
     for (TFault& Fault : Plan().Faults) {
-        if (Fault.Call == Call && Path.find(Fault.PathPart) != std::string_view::npos &&
-            Fault.Skip-- <= 0) {
-            errno = Fault.Errno;
-            return true;
+        if (Fault.Call != Call || Path.find(Fault.PathPart) == std::string_view::npos ||
+            Fault.Skip-- > 0) {
+            continue;
         }
+        if (Fault.Errno == 0) {
+            std::this_thread::sleep_for(Fault.Delay);
+            continue;
+        }
+        errno = Fault.Errno;
+        return true;
     }
     return false;
 }

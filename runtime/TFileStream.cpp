@@ -24,9 +24,6 @@ std::vector<sys::TFileId>& HeldFiles() {
     throw FileError(TFileAction::Open, Path, Errno);
 }
 
-// A single copy request stays well below what one system call moves at most.
-constexpr std::int64_t kCopyChunk = std::int64_t{1} << 30;
-
 // The copy failed for want of room in the target: nothing the archive did.
 bool IsTargetFull(int Errno) {
     return Errno == ENOSPC || Errno == EFBIG
@@ -106,12 +103,15 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
 }
 
 std::int64_t TFileStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
-                                 TEntryBuffer& Buffer) {
+                                 TEntryBuffer& Buffer, const std::function<void()>& BetweenPieces) {
     std::int64_t Copied = 0;
     off_t From = Offset;
     while (FCanCopyRange && Copied < Count) {
+        if (Copied > 0 && BetweenPieces) {
+            BetweenPieces();
+        }
         const ssize_t Moved = sys::CopyFileRange(FHandle.Get(), &From, Target.Handle(),
-                                                 std::min(Count - Copied, kCopyChunk));
+                                                 std::min(Count - Copied, kCopyPiece));
         if (Moved == 0) {
             return Copied; // the end of the archive
         }
@@ -127,7 +127,7 @@ std::int64_t TFileStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::
         }
         Copied += Moved;
     }
-    return Copied + TStream::CopyTo(Target, Offset + Copied, Count - Copied, Buffer);
+    return Copied + TStream::CopyTo(Target, Offset + Copied, Count - Copied, Buffer, BetweenPieces);
 }
 
 std::int64_t TFileStream::ReadAt(void* Buffer, std::int64_t Count, std::int64_t Offset) {

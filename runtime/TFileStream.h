@@ -46,7 +46,8 @@ public:
     // Lets the system copy file to file where it can (no bytes pass through this process), and
     // falls back on the buffer where it cannot.
     std::int64_t CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
-                        TEntryBuffer& Buffer) override;
+                        TEntryBuffer& Buffer,
+                        const std::function<void()>& BetweenPieces = {}) override;
 
 private:
     static constexpr std::size_t kReadAhead = 64 * 1024;

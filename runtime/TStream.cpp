@@ -8,7 +8,7 @@
 namespace quorvin {
 
 std::int64_t TStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
-                             TEntryBuffer& Buffer) {
+                             TEntryBuffer& Buffer, const std::function<void()>& BetweenPieces) {
     if (Count <= 0) {
         return 0;
     }
@@ -16,7 +16,10 @@ std::int64_t TStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int6
     Seek(Offset);
     std::int64_t Copied = 0;
     while (Copied < Count) {
-        const auto Wanted = std::min<std::int64_t>(Count - Copied, std::ssize(Block));
+        if (Copied > 0 && BetweenPieces) {
+            BetweenPieces();
+        }
+        const auto Wanted = std::min({Count - Copied, std::ssize(Block), kCopyPiece});
         const std::int64_t Arrived = Read(Block.data(), Wanted);
         Target.Write(Block.data(), static_cast<std::size_t>(Arrived));
         Copied += Arrived;

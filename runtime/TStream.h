@@ -3,6 +3,7 @@
 // A byte stream that can be positioned anywhere: what an unpacking run needs of its archive.
 
 #include <cstdint>
+#include <functional>
 
 namespace quorvin {
 
@@ -35,8 +36,17 @@ public:
     // Appends the Count bytes that start at Offset to Target, fewer where the stream ends first,
     // and returns how many were copied. The position afterwards is unspecified. This moves the
     // bytes through Buffer; a stream that can do better overrides it.
+    //
+    // The bytes go in pieces of kCopyPiece at most, and BetweenPieces (when given) is called
+    // between two pieces: a copy of any size comes back to its caller every few milliseconds.
+    // A copy of one piece never calls it.
     virtual std::int64_t CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
-                                TEntryBuffer& Buffer);
+                                TEntryBuffer& Buffer,
+                                const std::function<void()>& BetweenPieces = {});
+
+    // Small enough to be moved in a few tens of milliseconds even from a slow disk, large enough
+    // that a call per piece costs nothing next to the bytes.
+    static constexpr std::int64_t kCopyPiece = std::int64_t{2} << 20;
 };
 
 } // namespace quorvin

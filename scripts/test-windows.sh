@@ -47,7 +47,9 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # Makes the prefix, and starts Wine's own services away from CTest's streams as well.
-/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+# A plain wineboot: with --init the set-up runs twice and Wine's RPC service never starts, so
+# the first window of the run would wait 10-30 s for it.
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 
 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$(nproc)"
 

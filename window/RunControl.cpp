@@ -11,6 +11,11 @@ namespace {
 constexpr const char* kIdleCaption = "Распаковать";
 constexpr const char* kRunningCaption = "Прервать";
 
+// How often a run lets pending events run, at most: far quicker than anyone can press a button
+// twice, and seldom enough that a run of small entries spends next to nothing on it (each pass
+// asks the system for new input, which costs as much as a tenth of an entry).
+constexpr auto kEventInterval = std::chrono::milliseconds(10);
+
 } // namespace
 
 void TFrmMain::btnExtractClick(TComponent*) {
@@ -27,6 +32,7 @@ void TFrmMain::StartRun() {
     btnExtract.SetCaption(kRunningCaption);
     const std::string Dir = edtExt.Text();
     const std::string PakFile = edtPak.Text();
+    FEventsRan = {}; // the first entry lets events run at once
     try {
         Unpack(PakFile, Dir);
     } catch (...) {
@@ -81,7 +87,22 @@ void TFrmMain::ShowProgress(std::int32_t Index, const std::string& Path) {
     prgInfo.SetPosition(Index);
     stsInfo.SetSimpleText(Path);
     memLog.AddLine(Path);
+    RunEventsWhenDue();
+}
+
+void TFrmMain::LetEventsRun() {
+    RunEventsWhenDue();
+}
+
+// Between entries, and between the pieces of a large one, the window runs its pending events
+// (it repaints, and a press of the button asks the stop question) once kEventInterval has gone
+// by since they last ran.
+void TFrmMain::RunEventsWhenDue() {
+    if (std::chrono::steady_clock::now() - FEventsRan < kEventInterval) {
+        return;
+    }
     Application->ProcessMessages();
+    FEventsRan = std::chrono::steady_clock::now();
 }
 
 } // namespace quorvin

@@ -6,6 +6,7 @@
 #include "archive/TPakUnpacker.h"
 #include "desktop/TForm.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ protected:
     void ShowError(const std::string& Msg) override;
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
+    void LetEventsRun() override;
 
 private:
     void StartRun();
@@ -53,6 +55,10 @@ private:
     // After a run that met damage: how many files are incomplete, and whether the table ended
     // early.
     void ShowDamage();
+    void RunEventsWhenDue();
+
+    // When the run last let pending events run.
+    std::chrono::steady_clock::time_point FEventsRan;
 };
 
 } // namespace quorvin

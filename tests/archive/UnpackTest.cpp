@@ -1,6 +1,8 @@
 #include "runtime/FileSystem.h"
+#include "runtime/TStream.h"
 #include "tests/archive/RunFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvin::test {
@@ -146,6 +148,36 @@ TEST_F(TUnpackRun, AStopAskedWhileAnEntryIsShownEndsTheRunAfterThatEntry) {
         EXPECT_EQ(Log(), Case.Log);
         EXPECT_EQ(Stopping.Progress.back().first, Case.StopAt);
         EXPECT_TRUE(Stopping.Stopped());
+    }
+}
+
+TEST_F(TUnpackRun, ALargeEntryLetsEventsRunWhileItIsCopiedAndAStopThereLetsItFinish) {
+    const std::string Large(static_cast<std::size_t>(2 * TStream::kCopyPiece + 5), 'L');
+    TPakBuilder Builder("SND");
+    Builder.Entry(0x20, "a").Entry(0x21, Large).Entry(0x20, "c");
+    WriteArchive(Builder);
+    const std::string Line0 = "0.wav [00000100]: 00000124, 00000001";
+    const std::string Line1 = "1.mp3 [0000010C]: 00000125, 00400005";
+    const std::string Line2 = "2.wav [00000118]: 0040012A, 00000001";
+    for (const bool Stop : {false, true}) {
+        SCOPED_TRACE(Stop);
+        fs::remove_all(OutDir);
+        TTestHost Stopping;
+        if (Stop) {
+            Stopping.StopAtEventRun = 0;
+        }
+        Stopping.Unpack(PakPath, OutDir);
+        // Only the large entry comes back between pieces, two times at least.
+        ASSERT_GE(Stopping.EventRuns.size(), 2u);
+        EXPECT_EQ(std::count(Stopping.EventRuns.begin(), Stopping.EventRuns.end(), 1),
+                  std::ssize(Stopping.EventRuns));
+        EXPECT_EQ(Out("1.mp3"), Large);
+        if (Stop) {
+            EXPECT_EQ(ListDir(OutDir), (std::vector<std::string>{"0.wav", "1.mp3", "Extract.log"}));
+            EXPECT_EQ(Log(), LogLines({"=== Start ===", Line0, Line1, "=== Finish ==="}));
+        } else {
+            EXPECT_EQ(Log(), LogLines({"=== Start ===", Line0, Line1, Line2, "=== Finish ==="}));
+        }
     }
 }
 

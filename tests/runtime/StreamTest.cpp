@@ -162,6 +162,59 @@ TEST(TFileStream, IsRefusedOnlyByALockAnotherHolds) {
     sys::InjectFaults({});
 }
 
+// The copy comes back to its caller between pieces, so that a window can run its events during
+// a large entry: at least every kCopyPiece bytes, and never for an entry of one piece.
+TEST(CopyTo, ComesBackBetweenPiecesOfALargeCopyOnly) {
+    TTempDir Dir;
+    const std::int64_t Large = 2 * TStream::kCopyPiece + TStream::kCopyPiece / 2 + 7;
+    const std::string Bytes = Pattern(static_cast<std::size_t>(Large));
+    test::WriteFile(Dir / "a", Bytes);
+    TFileStream File(Dir / "a");
+    test::TMemoryStream Memory(Bytes);
+    const struct {
+        const char* Route;
+        TStream* Source;
+        std::vector<sys::TFault> Faults;
+    } Routes[] = {
+        {"file to file", &File, {}},
+        {"through the buffer", &File, {{sys::TCall::CopyFileRange, EXDEV}}},
+        {"from memory", &Memory, {}},
+    };
+    const std::int64_t OnePiece =
+        std::min<std::int64_t>(TStream::kCopyPiece, TEntryBuffer::kCapacity);
+    for (const auto& [Route, Source, Faults] : Routes) {
+        for (const std::int64_t Count : {Large, OnePiece, std::int64_t{1}}) {
+            sys::InjectFaults(Faults);
+            const std::string Target = Dir / "out";
+            std::vector<std::int64_t> SizesSeen;
+            {
+                TEntryBuffer Buffer;
+                TOutputFile Output(Target);
+                Source->CopyTo(Output, 0, Count, Buffer, [&] {
+                    SizesSeen.push_back(
+                        static_cast<std::int64_t>(std::filesystem::file_size(Target)));
+                });
+                Output.Commit();
+            }
+            sys::InjectFaults({});
+            EXPECT_EQ(test::ReadFile(Target), Bytes.substr(0, static_cast<std::size_t>(Count)));
+            std::filesystem::remove(Target); // the next copy writes its file in place as well
+            if (Count <= OnePiece) {
+                EXPECT_TRUE(SizesSeen.empty()) << Route << " " << Count;
+                continue;
+            }
+            ASSERT_GE(SizesSeen.size(), 2u) << Route;
+            SizesSeen.push_back(Count);
+            std::int64_t Before = 0;
+            for (const std::int64_t Size : SizesSeen) {
+                EXPECT_GT(Size, Before) << Route;
+                EXPECT_LE(Size - Before, TStream::kCopyPiece) << Route;
+                Before = Size;
+            }
+        }
+    }
+}
+
 TEST(TOutputFile, ReplacesAnExistingFileOnlyOnceTheNewOneIsComplete) {
     TTempDir Dir;
     test::WriteFile(Dir / "out", "old and longer contents");

@@ -28,6 +28,11 @@ public:
     // ShowProgress for this index asks the run to stop.
     std::optional<std::int32_t> StopAt;
 
+    // For each call of LetEventsRun, the index of the entry being copied.
+    std::vector<std::int32_t> EventRuns;
+    // This call of LetEventsRun (counted from 0) asks the run to stop.
+    std::optional<std::size_t> StopAtEventRun;
+
     std::int32_t FileCount() const { return FFileCount; }
     std::int32_t Digits() const { return FDigits; }
     bool Stopped() const { return FStopped; }
@@ -51,6 +56,13 @@ protected:
 
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override {
         TableCuts.emplace_back(Records, Count);
+    }
+
+    void LetEventsRun() override {
+        if (StopAtEventRun == EventRuns.size()) {
+            FStopped = true;
+        }
+        EventRuns.push_back(Progress.empty() ? -1 : Progress.back().first);
     }
 };
 

@@ -1,9 +1,14 @@
 #include "archive/ExtractLog.h"
+#include "runtime/Sys.h"
+#include "runtime/TEntryBuffer.h"
 #include "tests/window/WindowFixture.h"
 #include "tools/PakBuilder.h"
 
 #include <QProgressBar>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace quorvin::test {
 namespace {
@@ -115,6 +120,42 @@ TEST_F(TRunControl, AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown) {
         }
         ExpectIdle();
     }
+}
+
+// A copy slowed down on purpose, as from a slow disk: each piece of the entry takes a while.
+TEST_F(TRunControl, TheStopQuestionComesUpWhileALargeEntryIsCopied) {
+    const std::string Large(8 * TEntryBuffer::kCapacity + 3, 'L');
+    WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, Large).Entry(0x20, "next").Build());
+    const std::string First = OutDir + "/0.wav";
+    sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV, "0.wav"},
+                       {sys::TCall::Write, 0, "0.wav", 0, std::chrono::milliseconds(40)}});
+    // The button is pressed as soon as part of the entry is in its file.
+    std::optional<std::uintmax_t> SizeAtQuestion;
+    QTimer Presser;
+    Presser.setInterval(5);
+    QObject::connect(&Presser, &QTimer::timeout, [&] {
+        std::error_code Error;
+        const auto Size = fs::file_size(First, Error);
+        if (Error || Size == 0) {
+            return;
+        }
+        Presser.stop();
+        AnswerNextBox(QMessageBox::Yes, [&] { SizeAtQuestion = fs::file_size(First); });
+        Form.btnExtract.Click();
+    });
+    Presser.start();
+    Start(PakPath, OutDir);
+    sys::InjectFaults({});
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "Стоп");
+    ASSERT_TRUE(SizeAtQuestion);
+    EXPECT_LT(*SizeAtQuestion, Large.size());
+    EXPECT_EQ(ReadFile(First), Large);
+    EXPECT_EQ(ListDir(OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+    EXPECT_EQ(ReadFile(LogPath(OutDir)),
+              "=== Start ===\r\n0.wav [00000100]: 00000118, 00800003\r\n=== Finish ===\r\n");
+    ExpectIdle();
 }
 
 TEST_F(TRunControl, AnErrorMidRunShowsTheErrorBoxOverAnIdleWindow) {

@@ -98,10 +98,12 @@ IsElf() { [[ -x $1 && $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') == 7f454c46 
 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
 
-# A fresh prefix. Wine draws the windows' frames itself (there is no window manager here), and
-# the dialog faces go to DejaVu: this Wine's text shaping crashes on the Liberation fonts that
-# it would take otherwise. A crash prints its backtrace to the log instead of asking.
-"$Wine" wineboot -i >"$Work/wineboot.log" 2>&1 || Fail "wineboot failed (see $Work/wineboot.log)"
+# A fresh prefix, made by a plain wineboot: with -i the set-up runs twice and Wine's RPC service
+# never starts, so the window would wait 10-30 s for it. Wine draws the windows' frames itself
+# (there is no window manager here), and the dialog faces go to DejaVu: this Wine's text shaping
+# crashes on the Liberation fonts that it would take otherwise. A crash prints its backtrace to
+# the log instead of asking.
+"$Wine" wineboot >"$Work/wineboot.log" 2>&1 || Fail "wineboot failed (see $Work/wineboot.log)"
 cat >"$Work/settings.reg" <<'EOF'
 REGEDIT4
 
