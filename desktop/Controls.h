@@ -7,6 +7,7 @@
 
 #include "desktop/FormDefinition.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,6 +52,9 @@ public:
 
     // Hands what the control keeps to the screen now, instead of with the next batch.
     virtual void Refresh() {}
+
+    // The batch of screen updates has come: a control that is not due yet asks for a later one.
+    virtual void RefreshWhenDue() { Refresh(); }
 
 protected:
     // Asks for Refresh with the next batch of screen updates, a few times a second at most.
@@ -125,7 +129,9 @@ private:
 };
 
 // A multi-line edit box that wraps its lines and has no scroll bars. Added lines reach the
-// screen in batches, so that adding many lines in a row stays cheap.
+// screen in batches, so that adding many lines in a row stays cheap. A box whose batches grow
+// slow as its text grows (the Windows edit box lays its whole text out again on every change)
+// takes them less often, so that the list never costs more than a small share of a run.
 class TMemo final : public TControl {
 public:
     TMemo(TForm& Owner, const TComponentDef& Def, TControl* Parent);
@@ -134,9 +140,12 @@ public:
     void Clear();
     void AddLine(const std::string& Line);
     void Refresh() override;
+    void RefreshWhenDue() override;
 
 private:
     std::string FPending; // lines added since the last batch, each ended by '\n'
+    // No batch before this: the last one took a twentieth of the time since it began.
+    std::chrono::steady_clock::time_point FQuietUntil;
 };
 
 // A file-open dialog. It keeps the file chosen last and offers it again next time.

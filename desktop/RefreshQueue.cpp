@@ -21,7 +21,7 @@ void TRefreshQueue::Remove(TControl& Control) {
 void TRefreshQueue::RefreshAll() {
     const std::vector<TControl*> Now = std::exchange(FWaiting, {});
     for (TControl* Control : Now) {
-        Control->Refresh();
+        Control->RefreshWhenDue();
     }
 }
 
