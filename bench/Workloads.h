@@ -1,6 +1,8 @@
 #pragma once
 
-// The archives the bench unpacks: one size for every entry, and every entry a WAV sound.
+// The archives the bench unpacks: one size for every entry, and every entry a WAV sound; or, for
+// the workload that measures the cutting of the game's headers, every entry a texture: a made-up
+// header of the game's kind in front of a TGA image.
 
 #include <array>
 #include <cstdint>
@@ -17,14 +19,18 @@ struct TWorkload {
     int Reps = 0;
     // The highest run/floor ratio that still passes.
     double Target = 0;
+    // A texture archive, unpacked with its headers cut off; its floor is then the plain run,
+    // which writes every entry whole.
+    bool CutHeaders = false;
 
     std::int64_t ArchiveBytes() const;
 };
 
-inline constexpr std::array<TWorkload, 3> kWorkloads = {{
+inline constexpr std::array<TWorkload, 4> kWorkloads = {{
     {"big", 8, 128 << 20, 5, 1.10},
     {"small", 100'000, 1 << 10, 7, 1.25},
     {"medium", 10'000, 64 << 10, 7, 1.25},
+    {"textures", 100'000, 1 << 10, 7, 1.25, true},
 }};
 
 // The workload of that name, or nullptr.

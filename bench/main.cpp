@@ -31,8 +31,9 @@ constexpr const char* kUsage =
     "Usage: quorvin-bench [--reps N] [--keep] [--only run|floor] [--no-cli] [--rerun]\n"
     "                     [WORKLOAD...]\n"
     "\n"
-    "Workloads: big (8 x 128 MiB), small (100000 x 1 KiB), medium (10000 x 64 KiB);\n"
-    "all of them by default.\n"
+    "Workloads: big (8 x 128 MiB), small (100000 x 1 KiB), medium (10000 x 64 KiB),\n"
+    "textures (100000 x 1 KiB textures, their headers cut off: its floor is the\n"
+    "plain run, which writes every entry whole); all of them by default.\n"
     "\n"
     "  --reps N          timed repetitions of each side instead of the workload's own\n"
     "  --keep            leave the archives in /tmp (the path is printed)\n"
@@ -116,10 +117,13 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     return true;
 }
 
-// The real run, as the command line makes it, with the list of paths going to PathSink.
-void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink) {
+// The real run, as the command line makes it, with the list of paths going to PathSink; with
+// CutHeaders, as --cut-headers makes it.
+void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink,
+                       bool CutHeaders = false) {
     TProgressLine Progress(stderr, false);
     TConsoleUnpacker Unpacker(PathSink, stderr, Progress, false);
+    Unpacker.CutHeaders(CutHeaders);
     const TStopTarget StopTarget(Unpacker);
     const auto Outcome = Unpacker.Run(PakFile, Dir);
     if (Outcome != TConsoleUnpacker::TOutcome::Completed) {
@@ -175,7 +179,10 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
             }
             FlushFileSystem(Folder.Path());
             if (IsRun) {
-                Result.RunSeconds.push_back(
+                Result.RunSeconds.push_back(TimeSeconds(
+                    [&] { UnpackWithConsole(PakFile, Out, PathSink, Load.CutHeaders); }));
+            } else if (Load.CutHeaders) {
+                Result.FloorSeconds.push_back(
                     TimeSeconds([&] { UnpackWithConsole(PakFile, Out, PathSink); }));
             } else {
                 Result.FloorSeconds.push_back(
@@ -183,7 +190,8 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
             }
             // A run stopped early (the handler may come between two entries) is no figure.
             ThrowIfStopAsked();
-            if (Rep == 0 && Options.TimeRun && Options.TimeFloor) {
+            // A run that cuts headers writes other files than its floor, the plain run.
+            if (Rep == 0 && Options.TimeRun && Options.TimeFloor && !Load.CutHeaders) {
                 (IsRun ? RunOutput : FloorOutput) = SummarizeFolder(Out);
             }
         }
