@@ -19,7 +19,7 @@ std::int64_t TStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int6
         if (Copied > 0 && BetweenPieces) {
             BetweenPieces();
         }
-        const auto Wanted = std::min({Count - Copied, std::ssize(Block), kCopyPiece});
+        const auto Wanted = std::min<std::int64_t>({Count - Copied, std::ssize(Block), kCopyPiece});
         const std::int64_t Arrived = Read(Block.data(), Wanted);
         Target.Write(Block.data(), static_cast<std::size_t>(Arrived));
         Copied += Arrived;
