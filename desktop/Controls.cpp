@@ -40,7 +40,7 @@ void TMemo::RefreshWhenDue() {
     }
     Refresh();
     const steady_clock::time_point End = steady_clock::now();
-    FQuietUntil = End + (End - Start) * 19;
+    FQuietUntil = End + (End - Start) * 49;
 }
 
 TOpenDialog::TOpenDialog(TForm& Owner, const TComponentDef& Def)

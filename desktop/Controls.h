@@ -144,7 +144,8 @@ public:
 
 private:
     std::string FPending; // lines added since the last batch, each ended by '\n'
-    // No batch before this: the last one took a twentieth of the time since it began.
+    // No batch before this: the last one took a fiftieth of the time since it began, its drawing
+    // included.
     std::chrono::steady_clock::time_point FQuietUntil;
 };
 

@@ -167,6 +167,9 @@ void TMemo::Refresh() {
     SendMessageW(Memo, EM_SETSEL, static_cast<WPARAM>(Length), static_cast<LPARAM>(Length));
     SendMessageW(Memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Added.c_str()));
     SendMessageW(Memo, EM_SCROLLCARET, 0, 0);
+    // Painted here and now, so that the time a batch takes, which paces the next, holds its
+    // drawing too: the edit box lays its text out again when it paints.
+    UpdateWindow(Memo);
 }
 
 } // namespace quorvin
