@@ -31,18 +31,6 @@ void TMemo::AddLine(const std::string& Line) {
     ScheduleRefresh();
 }
 
-void TMemo::RefreshWhenDue() {
-    using std::chrono::steady_clock;
-    const steady_clock::time_point Start = steady_clock::now();
-    if (Start < FQuietUntil) {
-        ScheduleRefresh();
-        return;
-    }
-    Refresh();
-    const steady_clock::time_point End = steady_clock::now();
-    FQuietUntil = End + (End - Start) * 49;
-}
-
 TOpenDialog::TOpenDialog(TForm& Owner, const TComponentDef& Def)
     : TComponent(Owner, Def), DefaultExt(Def.DefaultExt), Options(Def.Options) {
     // "Caption|Pattern|Caption|Pattern..."

@@ -129,9 +129,9 @@ private:
 };
 
 // A multi-line edit box that wraps its lines and has no scroll bars. Added lines reach the
-// screen in batches, so that adding many lines in a row stays cheap. A box whose batches grow
-// slow as its text grows (the Windows edit box lays its whole text out again on every change)
-// takes them less often, so that the list never costs more than a small share of a run.
+// screen in batches, so that adding many lines in a row stays cheap. Where a batch grows slow as
+// the text grows (the Windows edit box), batches come less often, so that the list never costs
+// more than a small share of a run.
 class TMemo final : public TControl {
 public:
     TMemo(TForm& Owner, const TComponentDef& Def, TControl* Parent);
@@ -144,8 +144,8 @@ public:
 
 private:
     std::string FPending; // lines added since the last batch, each ended by '\n'
-    // No batch before this: the last one took a fiftieth of the time since it began, its drawing
-    // included.
+    // Where batches are paced: none before this, so that the last one, its drawing included,
+    // took a fiftieth of the time since it began.
     std::chrono::steady_clock::time_point FQuietUntil;
 };
 

@@ -168,6 +168,11 @@ void TMemo::Clear() {
     Widget<QPlainTextEdit>(*this)->clear();
 }
 
+// Qt's box takes a batch at a cost of its own size, whatever it holds already: every batch is due.
+void TMemo::RefreshWhenDue() {
+    Refresh();
+}
+
 void TMemo::Refresh() {
     if (FPending.empty()) {
         return;

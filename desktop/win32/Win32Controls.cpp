@@ -154,6 +154,21 @@ void TMemo::Clear() {
     SetWindowTextW(Hwnd(*this), L"");
 }
 
+// The box lays its whole text out again on every change, so a batch costs more the more lines it
+// holds: the next waits until the last one's cost, drawing included, is a small share of the
+// time, and a long run's list grows in fewer, larger batches.
+void TMemo::RefreshWhenDue() {
+    using std::chrono::steady_clock;
+    const steady_clock::time_point Start = steady_clock::now();
+    if (Start < FQuietUntil) {
+        ScheduleRefresh();
+        return;
+    }
+    Refresh();
+    const steady_clock::time_point End = steady_clock::now();
+    FQuietUntil = End + (End - Start) * 49;
+}
+
 void TMemo::Refresh() {
     if (FPending.empty()) {
         return;
