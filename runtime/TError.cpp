@@ -39,7 +39,7 @@ TActionWords WordsFor(TFileAction Action) {
 } // namespace
 
 TInOutError::TInOutError(int Errno, const std::string& Path)
-    : TError(IoErrorText(Errno), "cannot write " + Quoted(Path) + ": " + ReasonText(Errno)),
+    : TError(IoErrorText(Errno), FileError(TFileAction::Write, Path, Errno).ConsoleText()),
       FCode(Errno) {}
 
 TError FileError(TFileAction Action, const std::string& Path, int Errno) {

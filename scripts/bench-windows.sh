@@ -69,24 +69,9 @@ Seconds() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 Median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
-# The same prefix as the window's smoke test (tests/windows/gui-smoke.sh), made by a plain
-# wineboot.
-"$Wine" wineboot >"$Work/wineboot.log" 2>&1 || Fail "wineboot failed"
-cat >"$Work/settings.reg" <<'EOF'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"MS Sans Serif"="DejaVu Sans Condensed"
-"Microsoft Sans Serif"="DejaVu Sans Condensed"
-"MS Shell Dlg"="DejaVu Sans Condensed"
-"Tahoma"="DejaVu Sans Condensed"
-EOF
-"$Wine" regedit /S "$(WinPath "$Work/settings.reg")" >>"$Work/wineboot.log" 2>&1
-"$WineServer" -w
-"$WineServer" -p
+# The same prefix as the window's smoke test.
+source tests/windows/wine-prefix.sh
+MakeWinePrefix "$Work"
 
 # The start of a Wine program, which the command line's figure is taken without.
 Starts=()

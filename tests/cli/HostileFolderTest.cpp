@@ -166,43 +166,34 @@ std::vector<TState> States() {
     const auto LinkedLog = [](const TTempDir& Temp) {
         return "cannot open \"" + Temp / "out" + Sep + "Extract.log\": It is a symbolic link";
     };
-    States.push_back({"an output name linked to a file outside", [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../outside/victim", Temp / "out" + Sep + "0.wav");
-                          Link("../outside/victim", Temp / "out" + Sep + "1.mp3");
-                          return PlainArchive(Temp);
-                      }});
-    States.push_back({"an output name linked to nothing", [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../outside/new", Temp / "out" + Sep + "1.mp3");
-                          return PlainArchive(Temp);
-                      }});
-    States.push_back({"an output name linked to the archive", [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../sound.pak", Temp / "out" + Sep + "0.wav");
-                          return PlainArchive(Temp);
-                      }});
-    States.push_back({"the log linked to a file outside",
-                      [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../outside/victim", Temp / "out" + Sep + "Extract.log");
-                          return PlainArchive(Temp);
-                      },
-                      LinkedLog});
-    States.push_back({"the log linked to nothing",
-                      [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../outside/new.log", Temp / "out" + Sep + "Extract.log");
-                          return PlainArchive(Temp);
-                      },
-                      LinkedLog});
-    States.push_back({"the log linked to the archive",
-                      [=](const TTempDir& Temp) {
-                          Outside(Temp);
-                          Link("../sound.pak", Temp / "out" + Sep + "Extract.log");
-                          return PlainArchive(Temp);
-                      },
-                      LinkedLog});
+    // Links planted under the names the run writes: an output name is replaced, the log refused.
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, const char*>> Links; // name in "out", target
+        bool LogRefused;
+    } Links[] = {
+        {"output names linked to a file outside",
+         {{"0.wav", "../outside/victim"}, {"1.mp3", "../outside/victim"}},
+         false},
+        {"an output name linked to nothing", {{"1.mp3", "../outside/new"}}, false},
+        {"an output name linked to the archive", {{"0.wav", "../sound.pak"}}, false},
+        {"the log linked to a file outside", {{"Extract.log", "../outside/victim"}}, true},
+        {"the log linked to nothing", {{"Extract.log", "../outside/new.log"}}, true},
+        {"the log linked to the archive", {{"Extract.log", "../sound.pak"}}, true},
+    };
+    for (const auto& Case : Links) {
+        TState State = {Case.Name, [=](const TTempDir& Temp) {
+                            Outside(Temp);
+                            for (const auto& [Name, Target] : Case.Links) {
+                                Link(Target, Temp / "out" + Sep + Name);
+                            }
+                            return PlainArchive(Temp);
+                        }};
+        if (Case.LogRefused) {
+            State.Refusal = LinkedLog;
+        }
+        States.push_back(std::move(State));
+    }
     States.push_back({"the folder reached through a link", [=](const TTempDir& Temp) {
                           fs::create_directories(FsPath(Temp / "real"));
                           Link("real", Temp / "out");

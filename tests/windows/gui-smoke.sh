@@ -98,34 +98,10 @@ IsElf() { [[ -x $1 && $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') == 7f454c46 
 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
 
-# A fresh prefix, made by a plain wineboot: with -i the set-up runs twice and Wine's RPC service
-# never starts, so the window would wait 10-30 s for it. Wine draws the windows' frames itself
-# (there is no window manager here), and the dialog faces go to DejaVu: this Wine's text shaping
-# crashes on the Liberation fonts that it would take otherwise. A crash prints its backtrace to
-# the log instead of asking.
-"$Wine" wineboot >"$Work/wineboot.log" 2>&1 || Fail "wineboot failed (see $Work/wineboot.log)"
-cat >"$Work/settings.reg" <<'EOF'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"MS Sans Serif"="DejaVu Sans Condensed"
-"Microsoft Sans Serif"="DejaVu Sans Condensed"
-"MS Shell Dlg"="DejaVu Sans Condensed"
-"MS Shell Dlg 2"="DejaVu Sans Condensed"
-"Tahoma"="DejaVu Sans Condensed"
-"Arial"="DejaVu Sans Condensed"
-"Segoe UI"="DejaVu Sans Condensed"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Auto"="1"
-EOF
-"$Wine" regedit /S "$(WinPath "$Work/settings.reg")" >>"$Work/wineboot.log" 2>&1 ||
-    Fail "cannot write the prefix's settings"
-"$WineServer" -w
-"$WineServer" -p
+# A fresh prefix (tests/windows/wine-prefix.sh).
+# shellcheck source=tests/windows/wine-prefix.sh
+source "$(dirname "$0")/wine-prefix.sh"
+MakeWinePrefix "$Work"
 Checked "fresh Wine prefix in $WINEPREFIX"
 
 # The archive: the sample sound archive when the sample maker is at hand, else one of a single
