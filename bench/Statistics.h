@@ -18,6 +18,9 @@ template <typename TAction> double TimeSeconds(TAction&& Action) {
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
 double Median(std::vector<double> Values);
 
+// The median of Numerators[i] / Denominators[i], over the pairs both hold; 0 for none.
+double MedianRatio(const std::vector<double>& Numerators, const std::vector<double>& Denominators);
+
 // The largest value; 0 for none.
 double Largest(const std::vector<double>& Values);
 

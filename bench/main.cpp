@@ -223,7 +223,9 @@ void PrintTimes(const std::vector<TResult>& Results) {
         const double Run = Median(Result.RunSeconds);
         const double Floor = Median(Result.FloorSeconds);
         const bool BothSides = !Result.RunSeconds.empty() && !Result.FloorSeconds.empty();
-        const double Ratio = BothSides ? Run / Floor : 0;
+        // A repetition times both sides back to back: each is its own comparison, which the
+        // machine's drifting pace does not skew.
+        const double Ratio = BothSides ? MedianRatio(Result.RunSeconds, Result.FloorSeconds) : 0;
         const char* Verdict = !BothSides             ? "-"
                               : Result.OutputsDiffer ? "DIFF"
                               : Ratio <= Load.Target ? "PASS"

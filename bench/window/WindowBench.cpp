@@ -188,8 +188,10 @@ void MeasureWorkload(const TWorkload& Load, const TOptions& Options, TFrmMain& F
 
     const double Cli = Median(CliSeconds);
     const double Window = Median(WindowSeconds);
-    const double Ratio = Window / Cli;
-    const double CpuRatio = Median(WindowCpu) / Median(CliCpu);
+    // The two sides of a repetition ran back to back; this machine's pace drifts by a third over
+    // a minute, so each repetition is its own comparison, and the ratio is their median.
+    const double Ratio = MedianRatio(WindowSeconds, CliSeconds);
+    const double CpuRatio = MedianRatio(WindowCpu, CliCpu);
     const double Stretch = Largest(Stretches);
     std::printf("%-9s %-7s %7d %9d %4d %8.3f %8.3f %6.3f %5s %9.3f %10.1f %5s\n",
                 Options.Platform.c_str(), Name.c_str(), Load.Count, Load.EntrySize, Options.Reps,
@@ -301,9 +303,9 @@ private:
 };
 
 int MeasureEachPlatform(const TOptions& Options) {
-    std::printf("The window against quorvin-unpack: median seconds of %d repetitions%s (the cpu "
-                "ratio: of processor time, user and system); the longest stretch without events "
-                "is the worst repetition's.\n\n",
+    std::printf("The window against quorvin-unpack: median seconds of %d repetitions%s; the "
+                "ratios are the median of each repetition's own (cpu: of processor time, user "
+                "and system); the longest stretch without events is the worst repetition's.\n\n",
                 Options.Reps, Options.Cold ? ", archive read from the disk" : "");
     std::printf("%-9s %-7s %7s %9s %4s %8s %8s %6s %5s %9s %10s %5s\n", "platform", "load",
                 "entries", "bytes", "reps", "cli s", "window s", "ratio", "<1.10", "cpu ratio",

@@ -24,6 +24,23 @@ QWidget* NativeParent(TForm& Owner, TControl* Parent) {
     return static_cast<QWidget*>(Parent != nullptr ? Parent->Handle() : Owner.Handle());
 }
 
+// Qt's text document pays for every paragraph it takes several times what it pays for the
+// paragraph's text, and lays out only the paragraphs it shows. So the lines a run adds go in as
+// paragraphs of this many lines, parted within by line separators: each still shows as a line
+// of its own, and the text reads back with a line end after each.
+constexpr int kLinesPerParagraph = 16;
+
+// Text's lines, joined in paragraphs of kLinesPerParagraph.
+QString InParagraphs(QString Text) {
+    int Line = 0;
+    for (QChar& Char : Text) {
+        if (Char == u'\n' && ++Line % kLinesPerParagraph != 0) {
+            Char = QChar::LineSeparator;
+        }
+    }
+    return Text;
+}
+
 // Makes the widget for a control, as a child of the control's parent.
 template <class TWidget, class... TArgs>
 TWidget* MakeWidget(TForm& Owner, TControl* Parent, TArgs&&... Args) {
@@ -179,10 +196,11 @@ void TMemo::Refresh() {
     }
     auto* Memo = Widget<QPlainTextEdit>(*this);
     FPending.pop_back(); // the last line's end: appending starts a line of its own
+    const QString Text = InParagraphs(ToQt(FPending));
     if (Memo->document()->isEmpty()) {
-        Memo->setPlainText(ToQt(FPending));
+        Memo->setPlainText(Text);
     } else {
-        Memo->appendPlainText(ToQt(FPending));
+        Memo->appendPlainText(Text);
     }
     FPending.clear();
     // As in a classic edit box, the caret goes to the new text and the view follows it.

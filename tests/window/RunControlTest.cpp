@@ -4,7 +4,10 @@
 #include "tests/window/WindowFixture.h"
 #include "tools/PakBuilder.h"
 
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextCursor>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -66,6 +69,35 @@ TEST_F(TRunControl, ARunFillsTheFolderAndTheListThenComesToRest) {
     EXPECT_EQ(Form.prgInfo.Max(), 3);
     ExpectIdle();
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The box keeps a long run's lines in paragraphs of several lines each: that must not show, in
+// what it reads back, in what the user copies out of it, or in where its view stands.
+TEST_F(TRunControl, EveryPathOfALongRunIsALineOfItsOwn) {
+    WriteEntries(100);
+    Start(PakPath, OutDir);
+
+    std::vector<std::string> Expected;
+    std::string Copied;
+    for (int i = 0; i < 100; ++i) {
+        const std::string Number = std::to_string(i);
+        Expected.push_back(OutDir + "/" + std::string(3 - Number.size(), '0') + Number + ".wav");
+        Copied += (i == 0 ? "" : "\n") + Expected.back();
+    }
+    EXPECT_EQ(Form.memLog.Lines(), Expected);
+
+    auto* Memo = static_cast<QPlainTextEdit*>(Form.memLog.Handle());
+    Memo->selectAll();
+    Memo->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Copied);
+    // Each path is a line on the screen too: the caret steps through them one at a time.
+    QTextCursor Caret = Memo->textCursor();
+    Caret.movePosition(QTextCursor::Start);
+    Caret.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 40);
+    Caret.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    EXPECT_EQ(Caret.selectedText().toStdString(), Expected[40]);
+    // The view follows the newest line.
+    EXPECT_TRUE(Memo->viewport()->rect().contains(Memo->cursorRect()));
 }
 
 TEST_F(TRunControl, TheExpectedFailuresShowTheirMessage) {
