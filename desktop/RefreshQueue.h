@@ -1,9 +1,9 @@
 #pragma once
 
 // Controls that asked for a refresh get it together, at most once every interval: a run that adds
-// thousands of lines a second repaints twenty times a second, smooth to the eye, and each repaint
-// (the list's newest lines laid out and drawn, the bar, the status line) is paid for by a
-// thousand lines or more. Each toolkit side runs the timer; the queue is the same for all.
+// thousands of lines a second repaints ten times a second, as progress displays commonly do, and
+// each repaint (the list's newest lines laid out and drawn, the bar, the status line) is paid for
+// by thousands of lines. Each toolkit side runs the timer; the queue is the same for all.
 
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace quorvin {
 
 class TControl;
 
-inline constexpr int kRefreshIntervalMs = 50;
+inline constexpr int kRefreshIntervalMs = 100;
 
 class TRefreshQueue {
 public:
