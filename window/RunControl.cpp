@@ -65,6 +65,11 @@ void TFrmMain::ReturnToIdle() {
     prgInfo.SetPosition(0);
     stsInfo.SetSimpleText("");
     FStopped = true;
+    // The window comes to rest all at once: the list's last lines, the empty bar and the empty
+    // status line show now, not with the next batch of screen updates.
+    memLog.Refresh();
+    prgInfo.Refresh();
+    stsInfo.Refresh();
 }
 
 void TFrmMain::AskToStop() {

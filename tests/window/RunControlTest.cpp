@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <cerrno>
 #include <chrono>
@@ -72,10 +73,22 @@ TEST_F(TRunControl, ARunFillsTheFolderAndTheListThenComesToRest) {
 }
 
 // The box keeps a long run's lines in paragraphs of several lines each: that must not show, in
-// what it reads back, in what the user copies out of it, or in where its view stands.
+// what it reads back, in what the user copies out of it, or in where its view stands. And all of
+// them are on the screen as the run ends.
 TEST_F(TRunControl, EveryPathOfALongRunIsALineOfItsOwn) {
     WriteEntries(100);
+    auto* Status = static_cast<QStatusBar*>(Form.stsInfo.Handle());
+    QString StatusDuringRun;
+    DuringRun([&] {
+        Form.stsInfo.Refresh();
+        StatusDuringRun = Status->currentMessage();
+    });
     Start(PakPath, OutDir);
+    // What the screen shows the moment the run ends, before any later batch of screen updates.
+    auto* Memo = static_cast<QPlainTextEdit*>(Form.memLog.Handle());
+    EXPECT_EQ(Memo->toPlainText().count(u'\n'), 99);
+    EXPECT_FALSE(StatusDuringRun.isEmpty());
+    EXPECT_EQ(Status->currentMessage().toStdString(), "");
 
     std::vector<std::string> Expected;
     std::string Copied;
@@ -86,7 +99,6 @@ TEST_F(TRunControl, EveryPathOfALongRunIsALineOfItsOwn) {
     }
     EXPECT_EQ(Form.memLog.Lines(), Expected);
 
-    auto* Memo = static_cast<QPlainTextEdit*>(Form.memLog.Handle());
     Memo->selectAll();
     Memo->copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Copied);
