@@ -2,20 +2,28 @@
 # The Windows window at scale: quorvin.exe against quorvin-unpack.exe under Wine, on a virtual
 # screen, on the bench's workloads of 10,000 and of 100,000 entries.
 #
-#   scripts/bench-windows.sh [EXE_DIR [REPEATS]]      (defaults build-win64, 3)
+#   scripts/bench-windows.sh [EXE_DIR [REPEATS [WORKLOAD...]]]
 #
-# EXE_DIR holds quorvin.exe and quorvin-unpack.exe (scripts/test-windows.sh builds them); the
-# archives are written by the native build/quorvin-bench (scripts/build.sh). For each repetition
-# the command line unpacks the archive, then the window is started, the two paths are typed in,
-# and the time goes from the press of "Распаковать" to the finish line in Extract.log. The
-# command line's figure is its whole run less the start of a Wine program (the median time of
-# quorvin-unpack.exe with no arguments): the window's does not hold its start either. After each
-# window run its list is copied (Ctrl+A, Ctrl+C) and compared with the paths written. A
-# measurement: the exit status is 0 whatever the figures, 1 when something could not be measured.
+# Defaults: build-win64, 3, and both workloads (medium: 10,000 x 64 KiB, small: 100,000 x 1 KiB).
+# EXE_DIR holds quorvin.exe, quorvin-unpack.exe and read-list.exe (scripts/test-windows.sh builds
+# them); the archives are written by the native build/quorvin-bench (scripts/build.sh --all). For
+# each repetition the command line unpacks the archive, then the window is started, the two paths
+# are typed in, and the time goes from the press of "Распаковать" to the finish line in
+# Extract.log. The command line's figures are its whole run less the start of a Wine program (the
+# median of quorvin-unpack.exe with no arguments): the window's do not hold its start either.
+# After each window run its list is read from the window (read-list.exe) until it holds every path
+# written, in order: "INCOMPLETE" when it still does not 10 s after the finish line.
+#
+# The ratios are the median of each repetition's own, the two sides of which ran back to back:
+# of the time taken, and of the processor time of the program's own process (which holds no
+# other program's load, but neither Wine's server nor the X server). A measurement: the exit
+# status is 0 whatever the figures, 1 when something could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ExeDir=$(cd "${1:-build-win64}" && pwd)
 Repeats=${2:-3}
+Loads=("${@:3}")
+((${#Loads[@]})) || Loads=(medium small)
 Bench=$PWD/build/quorvin-bench
 Work=$ExeDir/bench-windows
 
@@ -29,7 +37,7 @@ done
 Wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WineServer=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [[ -x $Wine ]] || Fail "wine64 is not installed"
-for File in "$ExeDir/quorvin.exe" "$ExeDir/quorvin-unpack.exe" "$Bench"; do
+for File in "$ExeDir"/{quorvin,quorvin-unpack,read-list}.exe "$Bench"; do
     [[ -x $File || -f $File ]] || Fail "no $File"
 done
 
@@ -65,28 +73,58 @@ WindowNamed() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
 HasWindow() { [[ -n $(WindowNamed "$1") ]]; }
 WinPath() { echo "Z:${1//\//\\}"; }
 Now() { date +%s.%N; }
-Seconds() { python3 -c "print(f'{$2 - $1:.3f}')"; }
+Calc() { python3 -c "print(f'{$1:.3f}')"; }
 Median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+
+# COMMAND...: runs it with its output dropped; prints the seconds it took and its processor time.
+Timed() {
+    python3 - "$@" <<'EOF'
+import resource, subprocess, sys, time
+def cpu():  # of the children waited for, those that started this interpreter included
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+cpu_before, start = cpu(), time.monotonic()
+status = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = time.monotonic() - start
+print(f"{wall:.3f} {cpu() - cpu_before:.3f} {status}")
+EOF
+}
+# PID: the processor time a process has had so far, user and system, in seconds.
+TicksPerSecond=$(getconf CLK_TCK)
+CpuSeconds() { awk -v Hz="$TicksPerSecond" '{printf "%.3f", ($14 + $15) / Hz}' "/proc/$1/stat"; }
 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
 # The same prefix as the window's smoke test.
 source tests/windows/wine-prefix.sh
 MakeWinePrefix "$Work"
 
-# The start of a Wine program, which the command line's figure is taken without.
-Starts=()
+# The start of a Wine program, which the command line's figures are taken without.
+StartWalls=() StartCpus=()
 for _ in 1 2 3; do
-    Start=$(Now)
-    "$Wine" "$ExeDir/quorvin-unpack.exe" >/dev/null 2>&1 || true
-    Starts+=("$(Seconds "$Start" "$(Now)")")
+    read -r Wall Cpu _ <<<"$(Timed "$Wine" "$ExeDir/quorvin-unpack.exe")"
+    StartWalls+=("$Wall") StartCpus+=("$Cpu")
 done
-Startup=$(Median "${Starts[@]}")
+StartWall=$(Median "${StartWalls[@]}")
+StartCpu=$(Median "${StartCpus[@]}")
+
+ListIsWhole() { # OUT COUNT: the list read last holds every path written, in order
+    local Out=$1 Count=$2 Digits=${#2}
+    python3 - "$Work/list.txt" "$(WinPath "$Out")" "$Count" "$Digits" <<'EOF'
+import sys
+lines = open(sys.argv[1], encoding="utf-8", errors="replace").read().splitlines()
+out, count, digits = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+sys.exit(lines != [f"{out}\\{i:0{digits}}.wav" for i in range(count)])
+EOF
+}
 
 # Client coordinates of the boxes, the button and the list (window/FrmMainDef.cpp).
 ClientWidth=672
 ClientHeight=530
-RunWindow() { # ARCHIVE OUT: prints the seconds from the press to the finish line
-    local Archive=$1 Out=$2 Window Border Top
+# ARCHIVE OUT COUNT: prints the seconds from the press to the finish line, the processor time the
+# window's process had in that while, and SECONDS/READS: when the read that found the list whole
+# began, after the finish line, and how many reads it took ("-" when none did within 10 s).
+RunWindow() {
+    local Archive=$1 Out=$2 Count=$3 Window Border Top
     (cd "$Work" && exec "$Wine" "$ExeDir/quorvin.exe") >>"$Work/quorvin.log" 2>&1 &
     local AppPid=$!
     WaitFor 60 HasWindow 'Распаковщик' || Fail "the window did not appear"
@@ -102,64 +140,65 @@ RunWindow() { # ARCHIVE OUT: prints the seconds from the press to the finish lin
     Finished() {
         [[ -f $Out/Extract.log ]] && tail -c 16 "$Out/Extract.log" | grep -q '=== Finish ==='
     }
-    local Start
+    local Start Cpu End Read Reads=0 Whole=-
+    Cpu=$(CpuSeconds "$AppPid")
     Start=$(Now)
     Click 614 37
     WaitFor 3600 Finished || Fail "the window's run did not finish"
-    Seconds "$Start" "$(Now)"
-    # The list, through the clipboard, once its last lines are in.
-    sleep 0.5
-    Click 300 300 && xdotool key ctrl+a ctrl+c
-    sleep 1
-    python3 -c 'import tkinter; r = tkinter.Tk(); r.withdraw(); print(r.clipboard_get())' \
-        >"$Work/list.txt" 2>/dev/null || : >"$Work/list.txt"
+    End=$(Now)
+    Cpu=$(Calc "$(CpuSeconds "$AppPid") - $Cpu")
+    while [[ $Whole == - ]] && (($(Calc "$(Now) - $End" | cut -d. -f1) < 10)); do
+        Read=$(Now) Reads=$((Reads + 1))
+        "$Wine" "$ExeDir/read-list.exe" "$(WinPath "$Work/list.txt")" 2>>"$Work/quorvin.log" ||
+            Fail "the list could not be read (see $Work/quorvin.log)"
+        if ListIsWhole "$Out" "$Count"; then
+            Whole=$(Calc "$Read - $End")/$Reads
+        else
+            sleep 0.2
+        fi
+    done
+    echo "$(Calc "$End - $Start") $Cpu $Whole"
     xdotool windowfocus "$Window" key alt+F4 2>/dev/null || true
     WaitFor 30 eval '! kill -0 '"$AppPid"' 2>/dev/null' || kill "$AppPid"
     wait "$AppPid" 2>/dev/null || true
 }
 
-ListIsWhole() { # OUT COUNT: the list holds every path written, in order
-    local Out=$1 Count=$2 Digits=${#2}
-    python3 - "$Work/list.txt" "$(WinPath "$Out")" "$Count" "$Digits" <<'EOF'
-import sys
-lines = open(sys.argv[1], encoding="utf-8", errors="replace").read().splitlines()
-out, count, digits = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-sys.exit(lines != [f"{out}\\{i:0{digits}}.wav" for i in range(count)])
-EOF
-}
-
-printf '%-7s %7s %4s %10s %10s %7s %6s %s\n' load entries reps "cli s" "window s" ratio "<1.50" list
+printf '%-7s %7s %4s %9s %9s %6s %5s %9s %s\n' load entries reps "cli s" "window s" ratio "<1.50" \
+    "cpu ratio" list
 mkdir -p "$Work/archives"
-for Load in medium small; do
+for Load in "${Loads[@]}"; do
     Archive=$Work/archives/$Load.pak
     "$Bench" --write "$Load" "$Archive"
     Count=$([[ $Load == small ]] && echo 100000 || echo 10000)
     Out=$Work/archives/out
-    CliTimes=() WindowTimes=() Lists=ok
+    CliTimes=() WindowTimes=() Ratios=() CpuRatios=() Lists=ok
     for ((Rep = 0; Rep < Repeats; ++Rep)); do
         rm -rf "$Out"
-        Start=$(Now)
-        "$Wine" "$ExeDir/quorvin-unpack.exe" "$(WinPath "$Archive")" "$(WinPath "$Out")" >/dev/null ||
-            Fail "quorvin-unpack.exe failed"
-        CliTimes+=("$(python3 -c "print(f'{$(Now) - $Start - $Startup:.3f}')")")
+        Result=$(Timed "$Wine" "$ExeDir/quorvin-unpack.exe" "$(WinPath "$Archive")" \
+            "$(WinPath "$Out")")
+        read -r Cli CliCpu Status <<<"$Result"
+        [[ $Status == 0 ]] || Fail "quorvin-unpack.exe failed"
+        Cli=$(Calc "$Cli - $StartWall")
+        CliCpu=$(Calc "$CliCpu - $StartCpu")
         rm -rf "$Out"
-        WindowTimes+=("$(RunWindow "$Archive" "$Out")")
-        # An empty copy is the clipboard's failure (Wine hands large texts over to X11 in
-        # pieces, which not every reader takes), no verdict on the list.
-        if [[ ! -s $Work/list.txt ]]; then
-            [[ $Lists != ok ]] || Lists=unchecked
-        elif ! ListIsWhole "$Out" "$Count"; then
-            Lists=INCOMPLETE
+        Result=$(RunWindow "$Archive" "$Out" "$Count")
+        read -r Window WindowCpu Whole <<<"$Result"
+        CliTimes+=("$Cli") WindowTimes+=("$Window")
+        Ratios+=("$(Calc "$Window / $Cli")") CpuRatios+=("$(Calc "$WindowCpu / $CliCpu")")
+        if [[ $Whole == - ]]; then
+            Lists=INCOMPLETE List=INCOMPLETE
+        else
+            List="whole ${Whole%/*} s after the finish line, at read ${Whole#*/}"
         fi
-        echo "bench-windows: $Load: quorvin-unpack.exe ${CliTimes[-1]} s, quorvin.exe" \
-            "${WindowTimes[-1]} s, list $Lists" >&2
+        echo "bench-windows: $Load: quorvin-unpack.exe $Cli s (cpu $CliCpu s), quorvin.exe" \
+            "$Window s (cpu $WindowCpu s), ratio ${Ratios[-1]} (cpu ${CpuRatios[-1]}); list $List" >&2
     done
     rm -rf "$Out"
-    Cli=$(Median "${CliTimes[@]}")
-    Window=$(Median "${WindowTimes[@]}")
-    Ratio=$(python3 -c "print(f'{$Window / $Cli:.3f}')")
+    Ratio=$(Median "${Ratios[@]}")
     Verdict=$(python3 -c "print('PASS' if $Ratio <= 1.5 else 'OVER')")
-    printf '%-7s %7d %4d %10.3f %10.3f %7s %6s %s\n' "$Load" "$Count" "$Repeats" "$Cli" "$Window" \
-        "$Ratio" "$Verdict" "$Lists"
+    printf '%-7s %7d %4d %9.3f %9.3f %6.3f %5s %9.3f %s\n' "$Load" "$Count" "$Repeats" \
+        "$(Median "${CliTimes[@]}")" "$(Median "${WindowTimes[@]}")" "$Ratio" "$Verdict" \
+        "$(Median "${CpuRatios[@]}")" "$Lists"
 done
-echo "(the start of a Wine program, taken off the command line's figures: $Startup s)"
+echo "(the start of a Wine program, taken off the command line's figures: $StartWall s," \
+    "cpu $StartCpu s)"

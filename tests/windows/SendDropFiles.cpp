@@ -9,7 +9,9 @@
 // bottom, once they have changed (or after five seconds). Exit status: 0 done, 1 no window or
 // the drop could not be made, 2 usage.
 
-#include <algorithm>
+#include "runtime/win32/WideText.h"
+#include "tests/windows/FormEdits.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -23,45 +25,15 @@
 
 namespace {
 
-struct TBox {
-    HWND Window;
-    RECT Place;
-};
-
-BOOL CALLBACK CollectEdit(HWND Window, LPARAM Boxes) {
-    wchar_t Class[16] = {};
-    GetClassNameW(Window, Class, 16);
-    if (_wcsicmp(Class, L"Edit") == 0 && (GetWindowLongW(Window, GWL_STYLE) & ES_MULTILINE) == 0) {
-        TBox Box{Window, {}};
-        GetWindowRect(Window, &Box.Place);
-        reinterpret_cast<std::vector<TBox>*>(Boxes)->push_back(Box);
-    }
-    return TRUE;
-}
+using namespace quorvin::testing;
 
 // The texts of the window's one-line edit boxes, from top to bottom.
 std::vector<std::wstring> BoxTexts(HWND Form) {
-    std::vector<TBox> Boxes;
-    EnumChildWindows(Form, CollectEdit, reinterpret_cast<LPARAM>(&Boxes));
-    std::sort(Boxes.begin(), Boxes.end(),
-              [](const TBox& A, const TBox& B) { return A.Place.top < B.Place.top; });
     std::vector<std::wstring> Texts;
-    for (const TBox& Box : Boxes) {
-        wchar_t Text[4096] = {};
-        DWORD_PTR Ignored = 0;
-        SendMessageTimeoutW(Box.Window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(Text),
-                            SMTO_ABORTIFHUNG, 5000, &Ignored);
-        Texts.push_back(Text);
+    for (HWND Box : EditBoxes(Form, TEditLines::One)) {
+        Texts.push_back(EditText(Box, 5000).value_or(std::wstring()));
     }
     return Texts;
-}
-
-void PrintUtf8(const char* Label, const std::wstring& Text) {
-    const int Size =
-        WideCharToMultiByte(CP_UTF8, 0, Text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string Utf8(static_cast<std::size_t>(std::max(Size, 1)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.c_str(), -1, Utf8.data(), Size, nullptr, nullptr);
-    std::printf("%s: %s\n", Label, Utf8.c_str());
 }
 
 } // namespace
@@ -71,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: send-drop-files X Y PATH...\n", stderr);
         return 2;
     }
-    HWND Form = FindWindowW(L"QuorvinForm", nullptr);
+    HWND Form = FindForm();
     if (Form == nullptr) {
         std::fputs("send-drop-files: no window of quorvin.exe\n", stderr);
         return 1;
@@ -113,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const char* Labels[] = {"PAK", "EXT"};
     for (std::size_t i = 0; i < After.size() && i < 2; ++i) {
-        PrintUtf8(Labels[i], After[i]);
+        std::printf("%s: %s\n", Labels[i], quorvin::win32::Utf8FromWide(After[i]).c_str());
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 #
 #   tests/windows/gui-smoke.sh EXE_DIR
 #
-# EXE_DIR holds quorvin.exe and send-drop-files.exe (the shell's drop of files); the Wine prefix, the archive, the output folder, the log of the
+# EXE_DIR holds quorvin.exe, send-drop-files.exe (the shell's drop of files) and read-list.exe
+# (the read-back of the list); the Wine prefix, the archive, the output folder, the log of the
 # program and the screenshot go to EXE_DIR/gui-smoke/. Needs wine64, Xvfb, xdotool and
 # ImageMagick's import. Exits non-zero with a message on the first check that fails.
 
@@ -226,6 +227,20 @@ for Other in '^Ошибка$' '^Quorvin$'; do
     HasNoWindow "$Other" || Fail "a box '$Other' came up during the run"
 done
 Checked "no error box during the run"
+
+# The list: the path of every file written, in the order of the run, as the window holds it.
+ListReader=$ExeDir/read-list.exe
+[[ -f $ListReader ]] || Fail "no $ListReader"
+ExpectedList=
+for File in "${Expected[@]}"; do
+    ExpectedList+=${ExpectedList:+$'\n'}$(WinPath "$Output")\\$File
+done
+ListIsWhole() {
+    List=$("$Wine" "$ListReader" 2>>"$Work/read-list.log" | tr -d '\r') || return 1
+    [[ $List == "$ExpectedList" ]]
+}
+WaitFor 10 ListIsWhole || Fail "the list reads: ${List:-nothing} (see $Work/read-list.log)"
+Checked "the list holds the paths written, in order: ${Expected[*]}"
 sleep 0.5 # the list's last lines reach the screen
 Screenshot "$ExeDir/gui-smoke.png"
 Checked "screenshot $ExeDir/gui-smoke.png"
