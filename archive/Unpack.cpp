@@ -108,9 +108,16 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     ShowProgress(Index, Entry.Path);
 
     TOutputFile Output(Entry.Path);
-    Stream.CopyTo(Output, Record.Offset + Skip, Entry.Extent.Stored - Skip, FEntryBuffer,
-                  [this] { LetEventsRun(); });
+    const std::int64_t Wanted = Entry.Extent.Stored - Skip;
+    const std::int64_t Copied = Stream.CopyTo(Output, Record.Offset + Skip, Wanted, FEntryBuffer,
+                                              [this] { LetEventsRun(); });
     Output.Commit();
+    // The archive's size was taken when it was opened, and another program may cut the file
+    // short since (a lock stops nobody who does not ask for one): what did not arrive is damage,
+    // as data that runs past the archive's end is.
+    if (Copied < Wanted) {
+        Entry.Extent = {TEntryState::Cut, Skip + Copied};
+    }
     return Entry;
 }
 

@@ -6,6 +6,7 @@
 #include "archive/TPakUnpacker.h"
 #include "runtime/ProgressRange.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@ public:
 
     // ShowProgress for this index asks the run to stop.
     std::optional<std::int32_t> StopAt;
+    // Runs in ShowProgress, with the index shown: where another program may act during a run.
+    std::function<void(std::int32_t)> WhileShown;
 
     // For each call of LetEventsRun, the index of the entry being copied.
     std::vector<std::int32_t> EventRuns;
@@ -49,6 +52,9 @@ protected:
         Progress.emplace_back(Index, Path);
         if (StopAt == Index) {
             FStopped = true;
+        }
+        if (WhileShown) {
+            WhileShown(Index);
         }
     }
 

@@ -1,0 +1,74 @@
+// An archive that another program cuts short while a run reads it: a lock asked for by the run
+// binds only those who ask for one too. Every entry that did not arrive whole is damage, whichever
+// way its bytes were being copied, and never a file reported whole.
+
+#include "runtime/Sys.h"
+#include "tests/archive/RunFixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace quorvin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TShrinkingArchive = TRunFixture;
+
+TEST_F(TShrinkingArchive, WhatDidNotArriveIsDamageNotAWholeFile) {
+    // Entry 1 spans several pieces of a copy, so that the cut can fall between two of them.
+    const std::string Large(5 * (std::size_t{1} << 20) + 7, 'L');
+    const std::string Bytes =
+        TPakBuilder("SND").Entry(0x20, "first").Entry(0x20, Large).Entry(0x21, "last").Build();
+    const std::int64_t LargeAt = 256 + 3 * 12 + 5;
+    const struct {
+        const char* Name;
+        bool Buffered;      // the system declines to copy file to file
+        std::int64_t CutTo; // the archive's size once cut, while entry 1 is shown
+    } Cases[] = {
+        {"cut inside the large entry, copied by the system", false, LargeAt + 3'000'000},
+        {"cut inside the large entry, copied through the buffer", true, LargeAt + 3'000'000},
+        {"cut before the large entry, copied by the system", false, LargeAt},
+        {"cut before the large entry, copied through the buffer", true, LargeAt},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        fs::remove_all(OutDir);
+        WriteFile(PakPath, Bytes);
+        Host.Written.clear();
+        Host.WhileShown = [&](std::int32_t Index) {
+            if (Index == 1) {
+                fs::resize_file(PakPath, static_cast<std::uintmax_t>(Case.CutTo));
+            }
+        };
+        if (Case.Buffered) {
+            sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV}});
+        }
+        const std::string Error = Run();
+        sys::InjectFaults({});
+        ASSERT_EQ(Error, "");
+
+        EXPECT_EQ(Out("0.wav"), "first");
+        // What arrived of entry 1 is its beginning, and is what its extent says; the archive's
+        // read-ahead may still hold a few KiB read before the cut.
+        ASSERT_EQ(Host.Written.size(), 3u);
+        const std::int64_t Held = Host.Written[1].Extent.Stored;
+        EXPECT_TRUE(Out("1.wav") == Large.substr(0, static_cast<std::size_t>(Held)));
+        EXPECT_GE(Held, Case.CutTo - LargeAt);
+        EXPECT_LE(Held, std::max<std::int64_t>(Case.CutTo - LargeAt, 64 * 1024));
+        EXPECT_EQ(Out("2.mp3"), "");
+        EXPECT_EQ(Host.Written[0].Extent.State, TEntryState::Ok);
+        for (const std::size_t i : {1, 2}) {
+            EXPECT_EQ(Host.Written[i].Extent.State, TEntryState::Cut) << i;
+        }
+        EXPECT_EQ(Host.Written[2].Extent.Stored, 0);
+        EXPECT_EQ(Host.Damage().IncompleteFiles, 2);
+        // The log still has every entry, with its record's own fields, and its finish line.
+        EXPECT_EQ(Log(), LogLines({"=== Start ===", "0.wav [00000100]: 00000124, 00000005",
+                                   "1.wav [0000010C]: 00000129, 00500007",
+                                   "2.mp3 [00000118]: 00500130, 00000004", "=== Finish ==="}));
+    }
+}
+
+} // namespace
+} // namespace quorvin::test
