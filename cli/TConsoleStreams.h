@@ -19,6 +19,13 @@ public:
     // Standard error is a terminal that can draw the progress bar.
     bool ErrShowsProgress() const noexcept { return FErrShowsProgress; }
 
+    // From here on a stream whose reader has gone (a pipe into `head`, closed after the lines it
+    // wanted) makes its writes fail instead of ending the process: a run goes on to its end.
+    static void OutliveClosedReaders() noexcept;
+
+    // Whether a write to a stream failed, with Errno, because its reader has gone.
+    static bool ReaderHasGone(int Errno) noexcept;
+
 private:
     bool FOutIsTerminal = false;
     bool FErrShowsProgress = false;

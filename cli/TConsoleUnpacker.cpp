@@ -1,9 +1,12 @@
 #include "cli/TConsoleUnpacker.h"
 
 #include "cli/DamageText.h"
+#include "cli/TConsoleStreams.h"
 #include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
 #include "runtime/TError.h"
+
+#include <cerrno>
 
 namespace quorvin {
 
@@ -60,8 +63,7 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     if (FOutIsTerminal) {
         FProgress.Hide();
     }
-    std::fputs(Entry.Path.c_str(), FOut);
-    std::fputc('\n', FOut);
+    PrintPath(Entry.Path);
     if (Entry.Extent.IsDamaged()) {
         Report("warning: " + DamageText(Entry.Name, Entry.Record, Entry.Extent));
     }
@@ -72,6 +74,20 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
         Report("warning: " + NoPayloadText(Entry.Name, FKind));
     }
     FProgress.Show(Entry.Index);
+}
+
+// The list of files is the lesser part of the job: once standard output has lost its reader (a
+// pipe into `head`), the run goes on to its end without it.
+void TConsoleUnpacker::PrintPath(const std::string& Path) {
+    if (FListReaderGone) {
+        return;
+    }
+    const bool FailedBefore = std::ferror(FOut) != 0;
+    std::fputs(Path.c_str(), FOut);
+    std::fputc('\n', FOut);
+    if (!FailedBefore && std::ferror(FOut) != 0 && TConsoleStreams::ReaderHasGone(errno)) {
+        FListReaderGone = true;
+    }
 }
 
 void TConsoleUnpacker::ShowTableCut(std::int32_t Records, std::int32_t Count) {

@@ -33,6 +33,9 @@ public:
     // Writes "quorvin-unpack: Msg" to standard error.
     void Report(const std::string& Msg);
 
+    // Standard output lost its reader during the run, which then went on without printing.
+    bool ListReaderGone() const noexcept { return FListReaderGone; }
+
 protected:
     void ShowError(const std::string& Msg) override;
     void ResetProgress(std::int32_t Max) override;
@@ -41,11 +44,14 @@ protected:
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
 
 private:
+    void PrintPath(const std::string& Path);
+
     std::FILE* FOut;
     std::FILE* FErr;
     TProgressLine& FProgress;
     bool FOutIsTerminal;
     bool FRefused = false;
+    bool FListReaderGone = false;
     // Entries whose header was cut off, and entries written whole for want of a payload.
     std::int32_t FCutCount = 0;
     std::int32_t FKeptWholeCount = 0;

@@ -1,5 +1,6 @@
 #include "cli/UnpackCommand.h"
 
+#include "cli/TConsoleStreams.h"
 #include "cli/TConsoleUnpacker.h"
 #include "runtime/TError.h"
 
@@ -11,7 +12,9 @@ TExitStatus RunUnpackCommand(TConsoleUnpacker& Unpacker, std::FILE* Out, const s
                              const std::string& Dir) {
     try {
         const auto Outcome = Unpacker.Run(PakFile, Dir);
-        if (std::fflush(Out) != 0) {
+        // A list that lost its reader is no failure of the run, whose own status stands.
+        if (std::fflush(Out) != 0 && !Unpacker.ListReaderGone() &&
+            !TConsoleStreams::ReaderHasGone(errno)) {
             Unpacker.Report("cannot write the list of files: " + SystemReason(errno));
             return kFailed;
         }

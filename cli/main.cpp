@@ -88,6 +88,7 @@ int Main(const std::vector<std::string>& Args) {
         break;
     }
 
+    TConsoleStreams::OutliveClosedReaders();
     TProgressLine Progress(stderr, Console.ErrShowsProgress());
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
     if (!Line.Entries.empty()) {

@@ -1,5 +1,6 @@
 #include "cli/TConsoleStreams.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -43,6 +44,16 @@ TConsoleStreams::TConsoleStreams() {
         FSavedCodePage = GetConsoleOutputCP();
         SetConsoleOutputCP(CP_UTF8);
     }
+}
+
+// Windows has no signal for it: a write into a pipe that no one reads any more simply fails.
+void TConsoleStreams::OutliveClosedReaders() noexcept {}
+
+// The C run-time names a pipe closed at its far end EPIPE, or, for a pipe being closed, EINVAL:
+// the system's own error tells.
+bool TConsoleStreams::ReaderHasGone(int Errno) noexcept {
+    const DWORD Error = GetLastError();
+    return Errno == EPIPE || Error == ERROR_NO_DATA || Error == ERROR_BROKEN_PIPE;
 }
 
 TConsoleStreams::~TConsoleStreams() {

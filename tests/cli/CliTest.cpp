@@ -175,7 +175,7 @@ TEST_F(TCli, AnInterruptStopsAfterTheEntryInProgress) {
     }
     WriteFile(PakPath, Builder.Build());
 
-    const TResult Result = RunCli({PakPath, OutDir}, true);
+    const TResult Result = RunCli({PakPath, OutDir}, TAfterFirstLine::Interrupt);
 
     EXPECT_EQ(Result.Status, 130) << Result.Err;
     const auto Files = ListDir(OutDir);
@@ -188,6 +188,40 @@ TEST_F(TCli, AnInterruptStopsAfterTheEntryInProgress) {
     EXPECT_EQ(Listed, Files.size() - 1);
     EXPECT_EQ(static_cast<std::size_t>(std::count(Log.begin(), Log.end(), '\n')), Listed + 2);
     EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));
+}
+
+// `quorvin-unpack a.pak out | head -1`: the list is the lesser part of the job. The run goes on to
+// its end without it, and its status is its own.
+TEST_F(TCli, AListNobodyReadsAnyMoreDoesNotCutTheRunShort) {
+    constexpr int Count = 20'000; // far more output than a pipe holds
+    const struct {
+        const char* Name;
+        bool Damaged; // the last entry runs past the archive's end
+        int Status;
+    } Cases[] = {{"whole archive", false, 0}, {"damaged archive", true, 3}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        fs::remove_all(OutDir);
+        TPakBuilder Builder("SND");
+        for (int i = 0; i < Count; ++i) {
+            Builder.Entry(0x20, "x");
+        }
+        std::string Bytes = Builder.Build();
+        if (Case.Damaged) {
+            Bytes.resize(Bytes.size() - 1);
+        }
+        WriteFile(PakPath, Bytes);
+
+        const TResult Result = RunCli({PakPath, OutDir}, TAfterFirstLine::CloseOutput);
+
+        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
+        EXPECT_LT(std::count(Result.Out.begin(), Result.Out.end(), '\n'), Count);
+        EXPECT_EQ(ListDir(OutDir).size(), static_cast<std::size_t>(Count) + 1);
+        const std::string Log = ReadFile(LogPath(OutDir));
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), '\n'), Count + 2);
+        EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));
+        EXPECT_EQ(Result.Err.find("cannot write"), std::string::npos) << Result.Err;
+    }
 }
 
 } // namespace

@@ -13,9 +13,17 @@ struct TResult {
     std::string Out, Err;
 };
 
-// Runs quorvin-unpack with Args, in UTF-8. With StopAfterFirstLine, the child gets a user's
-// Ctrl+C (SIGINT; on Windows the console's Ctrl+C event) once the first line of its standard
-// output has arrived.
-TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine = false);
+// What happens once the first line of the child's standard output has arrived.
+enum class TAfterFirstLine {
+    Nothing,
+    // The child gets a user's Ctrl+C (SIGINT; on Windows the console's Ctrl+C event).
+    Interrupt,
+    // The reader of its standard output goes, as `head -1` does: Out holds what came before.
+    CloseOutput,
+};
+
+// Runs quorvin-unpack with Args, in UTF-8.
+TResult RunCli(const std::vector<std::string>& Args,
+               TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing);
 
 } // namespace quorvin::test

@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace quorvin::test {
 
-TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine) {
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine) {
     int OutPipe[2], ErrPipe[2];
     if (pipe2(OutPipe, O_CLOEXEC) != 0 || pipe2(ErrPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -54,10 +54,18 @@ TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine) {
                 continue;
             }
             Sinks[i]->append(Chunk, static_cast<std::size_t>(Got));
-            if (i == 0 && StopAfterFirstLine && Result.Out.find('\n') != std::string::npos) {
-                kill(Pid, SIGINT);
-                StopAfterFirstLine = false;
+            if (i != 0 || AfterFirstLine == TAfterFirstLine::Nothing ||
+                Result.Out.find('\n') == std::string::npos) {
+                continue;
             }
+            if (AfterFirstLine == TAfterFirstLine::Interrupt) {
+                kill(Pid, SIGINT);
+            } else {
+                close(Fds[0].fd);
+                Fds[0].fd = -1;
+                --Open;
+            }
+            AfterFirstLine = TAfterFirstLine::Nothing;
         }
     }
     int Status = 0;

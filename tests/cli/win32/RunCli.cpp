@@ -84,19 +84,21 @@ void SendCtrlC(HANDLE Process) {
     }
 }
 
-// Reads a pipe to its end; OnData is called after each piece.
+// Reads a pipe to its end, or until OnData, called after each piece, returns false.
 template <typename TOnData> void ReadAll(HANDLE Pipe, std::string& Sink, TOnData OnData) {
     char Chunk[4096];
     DWORD Got = 0;
     while (ReadFile(Pipe, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) {
         Sink.append(Chunk, Got);
-        OnData();
+        if (!OnData()) {
+            return;
+        }
     }
 }
 
 } // namespace
 
-TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine) {
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine) {
     SECURITY_ATTRIBUTES Inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     if (!CreatePipe(OutRead.Out(), OutWrite.Out(), &Inherited, 0) ||
@@ -131,13 +133,20 @@ TResult RunCli(const std::vector<std::string>& Args, bool StopAfterFirstLine) {
     Input.Reset();
 
     TResult Result;
-    std::thread ErrReader([&] { ReadAll(ErrRead.Get(), Result.Err, [] {}); });
+    std::thread ErrReader([&] { ReadAll(ErrRead.Get(), Result.Err, [] { return true; }); });
     ReadAll(OutRead.Get(), Result.Out, [&] {
-        if (StopAfterFirstLine && Result.Out.find('\n') != std::string::npos) {
-            SendCtrlC(Process.Get());
-            StopAfterFirstLine = false;
+        if (AfterFirstLine == TAfterFirstLine::Nothing ||
+            Result.Out.find('\n') == std::string::npos) {
+            return true;
         }
+        const bool Interrupt = AfterFirstLine == TAfterFirstLine::Interrupt;
+        AfterFirstLine = TAfterFirstLine::Nothing;
+        if (Interrupt) {
+            SendCtrlC(Process.Get());
+        }
+        return Interrupt;
     });
+    OutRead.Reset();
     ErrReader.join();
     WaitForSingleObject(Process.Get(), INFINITE);
     DWORD Code = 0;
