@@ -49,11 +49,12 @@ TConsoleStreams::TConsoleStreams() {
 // Windows has no signal for it: a write into a pipe that no one reads any more simply fails.
 void TConsoleStreams::OutliveClosedReaders() noexcept {}
 
-// The C run-time names a pipe closed at its far end EPIPE, or, for a pipe being closed, EINVAL:
+// The C run-time names a pipe whose reader has gone EPIPE or, depending on how it went, EINVAL:
 // the system's own error tells.
 bool TConsoleStreams::ReaderHasGone(int Errno) noexcept {
     const DWORD Error = GetLastError();
-    return Errno == EPIPE || Error == ERROR_NO_DATA || Error == ERROR_BROKEN_PIPE;
+    return Errno == EPIPE || Error == ERROR_BROKEN_PIPE || Error == ERROR_NO_DATA ||
+           Error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 TConsoleStreams::~TConsoleStreams() {

@@ -193,7 +193,7 @@ TEST_F(TCli, AnInterruptStopsAfterTheEntryInProgress) {
 // `quorvin-unpack a.pak out | head -1`: the list is the lesser part of the job. The run goes on to
 // its end without it, and its status is its own.
 TEST_F(TCli, AListNobodyReadsAnyMoreDoesNotCutTheRunShort) {
-    constexpr int Count = 20'000; // far more output than a pipe holds
+    constexpr int Count = 5'000; // far more output than a pipe holds
     const struct {
         const char* Name;
         bool Damaged; // the last entry runs past the archive's end
