@@ -26,24 +26,25 @@ std::string ClassOf(HWND Window) {
     return win32::Utf8FromWide(Name);
 }
 
+struct TBoxSearch {
+    HWND Owner;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND Window, LPARAM Param) {
+    auto& Search = *reinterpret_cast<TBoxSearch*>(Param);
+    if (ClassOf(Window) == "#32770" && IsWindowVisible(Window) &&
+        GetWindow(Window, GW_OWNER) == Search.Owner) {
+        Search.Found = Window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A message box up and owned by the main form, or none.
 HWND OpenBox() {
-    struct TSearch {
-        HWND Owner;
-        HWND Found = nullptr;
-    } Search{win32::MainWindow()};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND Window, LPARAM Param) -> BOOL {
-            auto& Search = *reinterpret_cast<TSearch*>(Param);
-            if (ClassOf(Window) == "#32770" && IsWindowVisible(Window) &&
-                GetWindow(Window, GW_OWNER) == Search.Owner) {
-                Search.Found = Window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Search));
+    TBoxSearch Search{win32::MainWindow()};
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&Search));
     return Search.Found;
 }
 

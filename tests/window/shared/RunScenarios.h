@@ -7,6 +7,7 @@
 #include "tests/window/shared/TWindowDriver.h"
 #include "window/TFrmMain.h"
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,5 +41,10 @@ struct TRunScenario {
 };
 
 std::span<const TRunScenario> RunScenarios();
+
+// A scenario is known by its name in the tests' reports.
+inline void PrintTo(const TRunScenario& Scenario, std::ostream* Out) {
+    *Out << Scenario.Name;
+}
 
 } // namespace quorvin::test
