@@ -219,8 +219,11 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
         S.Start(S.PakPath, S.OutDir);
         S.Driver.StopWaiting();
 
-        ASSERT_EQ(S.Driver.Boxes.size(), 1u);
-        ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+        // The stop question, and nothing after it.
+        EXPECT_EQ(S.Driver.Boxes.size(), 1u);
+        if (!S.Driver.Boxes.empty()) {
+            ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+        }
         EXPECT_GT(AtSecondPress.Size, 0u);
         EXPECT_LT(AtSecondPress.Size, kLarge.size());
         EXPECT_EQ(AtSecondPress.Caption, "Прервать");
