@@ -102,8 +102,16 @@ private:
     QObject FTimers; // the parent of every timer still waiting
 };
 
+// One application serves every test of the program, and a close during a run ends it: after
+// that, a scenario waits for a process of its own, as CTest gives each.
 class TSharedRunControl : public TWindowTest, public ::testing::WithParamInterface<TRunScenario> {
 protected:
+    void SetUp() override {
+        if (Application->Terminated()) {
+            GTEST_SKIP() << "the application of this process has ended";
+        }
+    }
+
     TQtDriver Driver;
 };
 
