@@ -53,7 +53,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
-export DISPLAY=:$(head -n 1 "$Work/display")
+Display=$(head -n 1 "$Work/display")
+export DISPLAY=:$Display
 
 # The prefix's wineserver, started away from the caller's streams: CTest waits for whatever holds
 # them open.
