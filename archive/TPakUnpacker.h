@@ -60,11 +60,12 @@ public:
     // progress display has been reset.
     bool ReadHeader(TStream& Stream);
 
-    void ExtractEntries(TStream& Stream, const std::string& Dir);
+    // Buffer is the run's own: entry data that the system cannot copy by itself passes through it.
+    void ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer);
 
     // Copies one live entry into its file, cutting the game's header off where asked to.
     TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                               const TEntryRecord& Record);
+                               const TEntryRecord& Record, TEntryBuffer& Buffer);
 
     // Number in decimal, with leading zeros up to FDigits characters.
     std::string PadNumber(std::int32_t Number) const;
@@ -123,7 +124,6 @@ private:
     // Refuses a log that is not a plain file of its own: a link, a folder, the archive itself.
     static void CheckLog(const std::string& Dir);
 
-    TEntryBuffer FEntryBuffer;
     TDamage FDamage;
     std::optional<TEntrySelection> FSelection;
     bool FCutHeaders = false;

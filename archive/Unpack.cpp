@@ -15,18 +15,6 @@ namespace quorvin {
 
 namespace {
 
-// Gives the entry buffer back when the run leaves, on every path.
-class TBufferRelease {
-public:
-    explicit TBufferRelease(TEntryBuffer& Buffer) : FBuffer(Buffer) {}
-    TBufferRelease(const TBufferRelease&) = delete;
-    TBufferRelease& operator=(const TBufferRelease&) = delete;
-    ~TBufferRelease() { FBuffer.Release(); }
-
-private:
-    TEntryBuffer& FBuffer;
-};
-
 // The first log line, which is also where a folder that could not be made shows: the window
 // reads the log's own cause ("Invalid filename"), the command line which folder failed and why.
 void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
@@ -50,7 +38,9 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
         return;
     }
     TFileStream Stream(PakFile);
-    TBufferRelease BufferRelease(FEntryBuffer);
+    // The run's own buffer, given back when the run leaves on every path. A run that its host
+    // starts while this one waits in a host operation has a buffer of its own.
+    TEntryBuffer Buffer;
     if (!ReadHeader(Stream)) {
         ShowError(kUnsupportedArchiveText);
         return;
@@ -61,11 +51,11 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     const TFolderFailure Folder = ForceDirectories(Dir);
     CheckLog(Dir);
     WriteStartLine(Dir, Folder);
-    ExtractEntries(Stream, Dir);
+    ExtractEntries(Stream, Dir, Buffer);
     WriteLog(Dir, kFinishLine);
 }
 
-void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
+void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer) {
     // A selection ends the walk at its last entry.
     TTableWalk Walk(Stream, FSelection ? std::min(FFileCount, FSelection->Last() + 1) : FFileCount);
     while (!FStopped && Walk.Next()) {
@@ -73,7 +63,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
         if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {
             continue;
         }
-        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record);
+        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer);
         WriteLog(Dir, EntryLine(Entry.Name, Walk.RecordOffset(), Record));
         if (Entry.Extent.IsDamaged()) {
             ++FDamage.IncompleteFiles;
@@ -89,7 +79,8 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir) {
 }
 
 TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
-                                         std::int32_t Index, const TEntryRecord& Record) {
+                                         std::int32_t Index, const TEntryRecord& Record,
+                                         TEntryBuffer& Buffer) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
     TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
@@ -109,8 +100,8 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
 
     TOutputFile Output(Entry.Path);
     const std::int64_t Wanted = Entry.Extent.Stored - Skip;
-    const std::int64_t Copied = Stream.CopyTo(Output, Record.Offset + Skip, Wanted, FEntryBuffer,
-                                              [this] { LetEventsRun(); });
+    const std::int64_t Copied =
+        Stream.CopyTo(Output, Record.Offset + Skip, Wanted, Buffer, [this] { LetEventsRun(); });
     Output.Commit();
     // The archive's size was taken when it was opened, and another program may cut the file
     // short since (a lock stops nobody who does not ask for one): what did not arrive is damage,

@@ -16,9 +16,13 @@ void TApplication::DestroyForm(TForm& Form) {
     std::erase_if(FForms, [&](const auto& Made) { return Made.get() == &Form; });
 }
 
+// A handler that runs when the request comes (a run, say) is not cut short: the message boxes it
+// shows still wait for their answer, and the loop ends once it has returned.
 void TApplication::Terminate() {
     FTerminated = true;
-    QuitLoop();
+    if (!InHandler()) {
+        QuitLoop();
+    }
 }
 
 bool TApplication::Dispatch(const std::function<void()>& Handler) noexcept {
@@ -33,6 +37,9 @@ bool TApplication::Dispatch(const std::function<void()>& Handler) noexcept {
         ShowErrorBox(std::runtime_error("Unknown error"));
     }
     --FHandlerDepth;
+    if (FHandlerDepth == 0 && FTerminated) {
+        QuitLoop();
+    }
     return Done;
 }
 

@@ -46,7 +46,8 @@ public:
     void Run();
     // Lets every pending event run, and returns when none is left.
     void ProcessMessages();
-    // Asks the message loop to end once the handler now running (if any) has returned.
+    // Asks the message loop to end once the handler now running (if any) has returned; until
+    // then every message box still waits for its answer.
     void Terminate();
     bool Terminated() const { return FTerminated; }
     // True while an event handler runs.

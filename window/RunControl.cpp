@@ -18,15 +18,26 @@ constexpr auto kEventInterval = std::chrono::milliseconds(10);
 
 } // namespace
 
+// The press arrives nested inside the run while one is going (the run lets events run between
+// entries and between the pieces of a large one). Once a stop was asked for, the press does
+// nothing until the run has ended: its entry is still being written, and a run started now would
+// run inside it.
 void TFrmMain::btnExtractClick(TComponent*) {
-    if (FStopped) {
+    FollowEndRequest();
+    switch (FRunState) {
+    case TRunState::Idle:
         StartRun();
-    } else {
+        break;
+    case TRunState::Running:
         AskToStop();
+        break;
+    case TRunState::Stopping:
+        break;
     }
 }
 
 void TFrmMain::StartRun() {
+    FRunState = TRunState::Running;
     FStopped = false;
     memLog.Clear();
     btnExtract.SetCaption(kRunningCaption);
@@ -65,6 +76,7 @@ void TFrmMain::ReturnToIdle() {
     prgInfo.SetPosition(0);
     stsInfo.SetSimpleText("");
     FStopped = true;
+    FRunState = TRunState::Idle;
     // The window comes to rest all at once: the list's last lines, the empty bar and the empty
     // status line show now, not with the next batch of screen updates.
     memLog.Refresh();
@@ -75,7 +87,22 @@ void TFrmMain::ReturnToIdle() {
 void TFrmMain::AskToStop() {
     if (Application->MessageBox("Вы уверены, что хотите прервать распаковку?", "Стоп",
                                 TMsgButtons::YesNo, TMsgIcon::None) == TModalResult::Yes) {
+        StopRun();
+    }
+}
+
+void TFrmMain::StopRun() {
+    if (FRunState == TRunState::Running) {
         FStopped = true;
+        FRunState = TRunState::Stopping;
+    }
+}
+
+// The application holds a request to end (a close of the window) until the run's handler has
+// returned, its boxes included; the run itself ends after the entry on show, without asking.
+void TFrmMain::FollowEndRequest() {
+    if (Application->Terminated()) {
+        StopRun();
     }
 }
 
@@ -107,6 +134,7 @@ void TFrmMain::RunEventsWhenDue() {
         return;
     }
     Application->ProcessMessages();
+    FollowEndRequest();
     FEventsRan = std::chrono::steady_clock::now();
 }
 

@@ -25,6 +25,7 @@ TFrmMain::TFrmMain()
 
 void TFrmMain::FormCreate(TComponent*) {
     FStopped = true;
+    FRunState = TRunState::Idle;
 }
 
 } // namespace quorvin

@@ -14,6 +14,10 @@ namespace quorvin {
 
 class TFrmMain final : public TForm, public TPakUnpacker {
 public:
+    // What the unpack button does when pressed: start a run, ask to stop it, or nothing while a
+    // run that was asked to stop finishes its entry.
+    enum class TRunState { Idle, Running, Stopping };
+
     TFrmMain();
 
     TGroupBox& grpFile;
@@ -41,6 +45,7 @@ public:
     void FillPaths(const std::string& PakFile, const std::string& Folder);
 
     bool Stopped() const { return FStopped; }
+    TRunState RunState() const { return FRunState; }
 
 protected:
     void ShowError(const std::string& Msg) override;
@@ -51,12 +56,18 @@ protected:
 private:
     void StartRun();
     void AskToStop();
+    // The run ends after the entry on show.
+    void StopRun();
+    // A close of the window during a run stops the run, as a confirmed stop does.
+    void FollowEndRequest();
     void ReturnToIdle();
     // After a run that met damage: how many files are incomplete, and whether the table ended
     // early.
     void ShowDamage();
     void RunEventsWhenDue();
 
+    // FStopped is what the run reads; this is what the window shows and does.
+    TRunState FRunState = TRunState::Idle;
     // When the run last let pending events run.
     std::chrono::steady_clock::time_point FEventsRan;
 };

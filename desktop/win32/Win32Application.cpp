@@ -76,8 +76,9 @@ void TApplication::Run() {
     }
 }
 
-// The request to end that arrives here (a close during a run) is kept for the loop of Run, and
-// handed on once nothing else is left.
+// A request to end that arrives here as a message (one another program posts, say) is kept for
+// the loop of Run, and handed on once nothing else is left. A close of the window posts none
+// during a handler: Terminate holds it until the handler has returned.
 void TApplication::ProcessMessages() {
     MSG Message{};
     bool QuitAsked = false;

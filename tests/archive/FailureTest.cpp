@@ -89,7 +89,8 @@ TEST(RecordPosition, BeyondTwoGibibytesIsARangeCheckError) {
     TMemoryStream Stream(TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Build(), Shift);
     ASSERT_TRUE(Host.ReadHeader(Stream));
     try {
-        Host.ExtractEntries(Stream, Temp.Path());
+        TEntryBuffer Buffer;
+        Host.ExtractEntries(Stream, Temp.Path(), Buffer);
         FAIL() << "the walk went on";
     } catch (const TError& Error) {
         EXPECT_STREQ(Error.what(), "Range check error");

@@ -1,0 +1,408 @@
+#include "tests/window/shared/RunScenarios.h"
+
+#include "archive/ExtractLog.h"
+#include "desktop/TApplication.h"
+#include "runtime/FileSystem.h"
+#include "runtime/Sys.h"
+#include "runtime/TEntryBuffer.h"
+#include "tools/PakBuilder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace quorvin::test {
+
+namespace fs = std::filesystem;
+
+void TRunScene::Start(const std::string& Archive, const std::string& Dir) {
+    Form.edtPak.SetText(Archive);
+    Form.edtExt.SetText(Dir);
+    Form.btnExtract.Click();
+}
+
+void TRunScene::WriteEntries(int Count) const {
+    TPakBuilder Builder("SND");
+    for (int i = 0; i < Count; ++i) {
+        Builder.Entry(0x20, "entry " + std::to_string(i));
+    }
+    WriteFile(PakPath, Builder.Build());
+}
+
+std::string TRunScene::Out(const std::string& Name) const {
+    return OutDir + PathDelim + Name;
+}
+
+std::vector<std::string> TRunScene::Outs(std::initializer_list<const char*> Names) const {
+    std::vector<std::string> Result;
+    for (const char* Name : Names) {
+        Result.push_back(Out(Name));
+    }
+    return Result;
+}
+
+void TRunScene::ExpectIdle() const {
+    EXPECT_EQ(Form.btnExtract.Caption(), "Распаковать");
+    EXPECT_EQ(Form.prgInfo.Position(), 0);
+    EXPECT_EQ(Form.stsInfo.SimpleText(), "");
+    EXPECT_TRUE(Form.Stopped());
+    EXPECT_EQ(Form.RunState(), TFrmMain::TRunState::Idle);
+}
+
+namespace {
+
+// An entry of eight buffers and a bit: copied in nine pieces.
+const std::string kLarge(8 * TEntryBuffer::kCapacity + 3, 'L');
+
+// The copy of one output file slowed down on purpose, as onto a slow disk: each piece of it takes
+// a while, and it goes through the run's buffer on every system.
+class TSlowCopy {
+public:
+    explicit TSlowCopy(const std::string& Name) {
+        sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV, Name},
+                           {sys::TCall::Write, 0, Name, 0, std::chrono::milliseconds(40)}});
+    }
+    TSlowCopy(const TSlowCopy&) = delete;
+    TSlowCopy& operator=(const TSlowCopy&) = delete;
+    ~TSlowCopy() { sys::InjectFaults({}); }
+};
+
+// How much of a file is there; 0 while there is none.
+std::uintmax_t SizeOf(const std::string& Path) {
+    std::error_code Error;
+    const auto Size = fs::file_size(FsPath(Path), Error);
+    return Error ? 0 : Size;
+}
+
+void ExpectBox(const TMessageBoxSeen& Box, const TMessageBoxSeen& Expected) {
+    EXPECT_EQ(Box.Caption, Expected.Caption);
+    EXPECT_EQ(Box.Text, Expected.Text);
+    EXPECT_EQ(Box.Icon, Expected.Icon);
+    EXPECT_EQ(Box.Buttons, Expected.Buttons);
+}
+
+const TMessageBoxSeen kStopQuestion{"Стоп", "Вы уверены, что хотите прервать распаковку?",
+                                    TMsgIcon::None, TMsgButtons::YesNo};
+
+void ARunFillsTheFolderAndTheListThenComesToRest(TRunScene& S) {
+    WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, "a").Empty().Entry(0x21, "c").Build());
+    std::vector<std::string> CaptionsSeen;
+    S.Driver.DuringRun([&] { CaptionsSeen.push_back(S.Form.btnExtract.Caption()); });
+    S.Start(S.PakPath, S.OutDir);
+
+    EXPECT_EQ(CaptionsSeen, std::vector<std::string>{"Прервать"});
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "2.mp3", "Extract.log"}));
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), "=== Start ===\r\n"
+                                           "0.wav [00000100]: 00000124, 00000001\r\n"
+                                           "2.mp3 [00000118]: 00000125, 00000001\r\n"
+                                           "=== Finish ===\r\n");
+    EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav", "2.mp3"}));
+    EXPECT_EQ(S.Form.prgInfo.Max(), 3);
+    S.ExpectIdle();
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+}
+
+void TheExpectedFailuresShowTheirMessage(TRunScene& S) {
+    WriteFile(S.Temp / "other.pak", TPakBuilder("ZIP").Build());
+    const struct {
+        std::string Archive, Message;
+    } Cases[] = {
+        {"", "Файл указан неверно []"},
+        {S.Temp / "other.pak", "Данный тип PAK-файлов не поддерживается :("},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Message);
+        S.Driver.Boxes.clear();
+        S.Driver.AnswerNextBox(TModalResult::Ok);
+        S.Start(Case.Archive, "");
+        ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+        ExpectBox(S.Driver.Boxes[0], {"Ошибка", Case.Message, TMsgIcon::None, TMsgButtons::Ok});
+        EXPECT_TRUE(S.Form.memLog.Lines().empty()); // the help text is gone
+        S.ExpectIdle();
+    }
+}
+
+void AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown(TRunScene& S) {
+    S.WriteEntries(5);
+    for (const auto Answer : {TModalResult::No, TModalResult::Yes}) {
+        SCOPED_TRACE(Answer == TModalResult::Yes ? "Yes" : "No");
+        fs::remove_all(FsPath(S.OutDir));
+        S.Driver.Boxes.clear();
+        // The button is pressed again while entry 0 is shown.
+        S.Driver.DuringRun([&] {
+            S.Driver.AnswerNextBox(Answer);
+            S.Form.btnExtract.Click();
+        });
+        S.Start(S.PakPath, S.OutDir);
+
+        ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+        ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+        const std::string Log = ReadFile(LogPath(S.OutDir));
+        EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));
+        if (Answer == TModalResult::No) {
+            EXPECT_EQ(ListDir(S.OutDir).size(), 6u);
+            EXPECT_EQ(S.Form.memLog.Lines().size(), 5u);
+        } else {
+            EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+            EXPECT_EQ(Log, "=== Start ===\r\n0.wav [00000100]: 0000013C, 00000007\r\n"
+                           "=== Finish ===\r\n");
+            EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav"}));
+        }
+        S.ExpectIdle();
+    }
+}
+
+void TheStopQuestionComesUpWhileALargeEntryIsCopied(TRunScene& S) {
+    WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
+    const std::string First = S.Out("0.wav");
+    const TSlowCopy Slow("0.wav");
+    // The button is pressed as soon as part of the entry is in its file.
+    std::optional<std::uintmax_t> SizeAtQuestion;
+    S.Driver.Poll([&] {
+        if (SizeOf(First) == 0) {
+            return false;
+        }
+        S.Driver.AnswerNextBox(TModalResult::Yes, [&] { SizeAtQuestion = SizeOf(First); });
+        S.Form.btnExtract.Click();
+        return true;
+    });
+    S.Start(S.PakPath, S.OutDir);
+
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+    ASSERT_TRUE(SizeAtQuestion);
+    EXPECT_LT(*SizeAtQuestion, kLarge.size());
+    EXPECT_EQ(ReadFile(First), kLarge);
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)),
+              "=== Start ===\r\n0.wav [00000100]: 00000118, 00800003\r\n=== Finish ===\r\n");
+    S.ExpectIdle();
+}
+
+// Once Yes was answered, the entry on show is still being written and the window still runs its
+// events: a press then starts nothing and asks nothing, whatever archive the box names by then.
+void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
+    const std::string Other = S.Temp / "other.pak";
+    WriteFile(Other, TPakBuilder("SND").Entry(0x21, "other").Build());
+    WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
+    const std::string First = S.Out("0.wav");
+    const struct {
+        const char* Name;
+        std::string Archive;
+    } Cases[] = {{"the same archive", S.PakPath}, {"another archive", Other}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        fs::remove_all(FsPath(S.OutDir));
+        S.Driver.Boxes.clear();
+        struct {
+            std::uintmax_t Size = 0;
+            std::string Caption;
+        } AtSecondPress;
+        const TSlowCopy Slow("0.wav");
+        S.Driver.Poll([&] {
+            if (SizeOf(First) == 0) {
+                return false;
+            }
+            S.Driver.AnswerNextBox(TModalResult::Yes);
+            S.Form.btnExtract.Click();
+            S.Driver.DuringRun([&] {
+                // Whatever box might come now is answered, so that it shows among Boxes.
+                S.Driver.AnswerNextBox(TModalResult::Ok);
+                S.Form.edtPak.SetText(Case.Archive);
+                S.Form.btnExtract.Click();
+                AtSecondPress = {SizeOf(First), S.Form.btnExtract.Caption()};
+            });
+            return true;
+        });
+        S.Start(S.PakPath, S.OutDir);
+        S.Driver.StopWaiting();
+
+        // The stop question, and nothing after it.
+        EXPECT_EQ(S.Driver.Boxes.size(), 1u);
+        if (!S.Driver.Boxes.empty()) {
+            ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+        }
+        EXPECT_GT(AtSecondPress.Size, 0u);
+        EXPECT_LT(AtSecondPress.Size, kLarge.size());
+        EXPECT_EQ(AtSecondPress.Caption, "Прервать");
+        EXPECT_EQ(ReadFile(First), kLarge);
+        EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+        EXPECT_EQ(ReadFile(LogPath(S.OutDir)),
+                  "=== Start ===\r\n0.wav [00000100]: 00000118, 00800003\r\n=== Finish ===\r\n");
+        EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav"}));
+        // The box took the typing; the run kept the archive it started with.
+        EXPECT_EQ(S.Form.edtPak.Text(), Case.Archive);
+        S.ExpectIdle();
+    }
+}
+
+void AnErrorMidRunShowsTheErrorBoxOverAnIdleWindow(TRunScene& S) {
+    S.WriteEntries(3);
+    fs::create_directories(FsPath(S.Out("1.wav"))); // a folder where the second file must go
+    struct {
+        std::string Caption;
+        bool Stopped = false;
+    } SeenUnderBox;
+    S.Driver.DuringRun([&] {
+        S.Driver.AnswerNextBox(TModalResult::Ok, [&] {
+            SeenUnderBox = {S.Form.btnExtract.Caption(), S.Form.Stopped()};
+        });
+    });
+    S.Start(S.PakPath, S.OutDir);
+
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    ExpectBox(S.Driver.Boxes[0],
+              {"Quorvin", "Cannot create file \"" + S.Out("1.wav") + "\". Is a directory.",
+               TMsgIcon::Error, TMsgButtons::Ok});
+    EXPECT_EQ(SeenUnderBox.Caption, "Распаковать");
+    EXPECT_TRUE(SeenUnderBox.Stopped);
+    S.ExpectIdle();
+    EXPECT_FALSE(ReadFile(LogPath(S.OutDir)).ends_with("=== Finish ===\r\n"));
+
+    // The next press starts a new run, which succeeds.
+    fs::remove(FsPath(S.Out("1.wav")));
+    S.Start(S.PakPath, S.OutDir);
+    EXPECT_EQ(ListDir(S.OutDir).size(), 4u);
+    EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav", "1.wav", "2.wav"}));
+    EXPECT_EQ(S.Driver.Boxes.size(), 1u);
+}
+
+void ARunThatMetDamageSaysSoOnceThenComesToRest(TRunScene& S) {
+    const struct {
+        const char* Name;
+        std::string Archive;
+        std::string Text;
+    } Cases[] = {
+        {"two files cut, table cut",
+         [] {
+             std::string Bytes = TPakBuilder("SND")
+                                     .Record(0x20, 256, 1000) // runs past the end
+                                     .Record(0x20, -7, 4)     // top bit set
+                                     .Record(0x21, 300, -1)   // no data: not damage
+                                     .Count(250)
+                                     .Build();
+             return Bytes + "tail";
+         }(),
+         "Архив повреждён.\nНеполных файлов: 2 (данные записей выходят за конец архива).\n"
+         "Таблица записей обрывается после записи 3 из 250."},
+        {"table cut only", TPakBuilder("SND").Entry(0x20, "whole").Count(5).Build(),
+         "Архив повреждён.\nТаблица записей обрывается после записи 1 из 5."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteFile(S.PakPath, Case.Archive);
+        S.Driver.Boxes.clear();
+        S.Driver.AnswerNextBox(TModalResult::Ok, [&] { S.ExpectIdle(); });
+        S.Start(S.PakPath, S.OutDir);
+        ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+        ExpectBox(S.Driver.Boxes[0], {"Quorvin", Case.Text, TMsgIcon::Warning, TMsgButtons::Ok});
+        S.ExpectIdle();
+    }
+    // A whole archive shows nothing more than before.
+    S.WriteEntries(2);
+    S.Driver.Boxes.clear();
+    S.Start(S.PakPath, S.OutDir);
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+}
+
+void ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade(TRunScene& S) {
+    WriteFile(S.PakPath, TPakBuilder("TEX").Count(-3).Build());
+    S.Driver.AnswerNextBox(TModalResult::Ok);
+    S.Start(S.PakPath, S.OutDir);
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    EXPECT_EQ(S.Driver.Boxes[0].Text, "Invalid progress bar range: maximum -3 is below minimum 0.");
+    EXPECT_FALSE(fs::exists(FsPath(S.OutDir)));
+    S.ExpectIdle();
+}
+
+// A close of the window during a run ends the run after the entry on show, without asking; a box
+// of that run still shows and waits for its answer; then the message loop ends.
+struct TCloseCase {
+    std::string Archive;
+    std::vector<TMessageBoxSeen> Boxes;
+    std::string Log;
+};
+
+void CloseDuringARun(TRunScene& S, const TCloseCase& Case) {
+    WriteFile(S.PakPath, Case.Archive);
+    bool VisibleAfterClose = false;
+    S.Driver.RunMessageLoop([&] {
+        S.Driver.DuringRun([&] {
+            if (!Case.Boxes.empty()) {
+                S.Driver.AnswerNextBox(TModalResult::Ok);
+            }
+            S.Form.Close();
+            VisibleAfterClose = S.Form.Visible();
+        });
+        S.Form.Show();
+        S.Start(S.PakPath, S.OutDir);
+    });
+    S.Driver.StopWaiting();
+
+    EXPECT_TRUE(VisibleAfterClose);
+    ASSERT_EQ(S.Driver.Boxes.size(), Case.Boxes.size());
+    for (std::size_t i = 0; i < Case.Boxes.size(); ++i) {
+        ExpectBox(S.Driver.Boxes[i], Case.Boxes[i]);
+    }
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), Case.Log);
+    EXPECT_TRUE(Application->Terminated());
+    S.ExpectIdle();
+}
+
+void ClosingTheWindowDuringARunEndsItAfterTheEntryShown(TRunScene& S) {
+    CloseDuringARun(
+        S, {TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Entry(0x20, "six").Build(),
+            {},
+            "=== Start ===\r\n0.wav [00000100]: 00000124, 00000003\r\n=== Finish ===\r\n"});
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+}
+
+void ClosingTheWindowDuringARunStillShowsItsDamage(TRunScene& S) {
+    CloseDuringARun(
+        S, {TPakBuilder("SND").Record(0x20, 256, 1000).Entry(0x20, "two").Build(),
+            {{"Quorvin",
+              "Архив повреждён.\nНеполных файлов: 1 (данные записей выходят за конец архива).",
+              TMsgIcon::Warning, TMsgButtons::Ok}},
+            "=== Start ===\r\n0.wav [00000100]: 00000100, 000003E8\r\n=== Finish ===\r\n"});
+}
+
+void ClosingTheWindowDuringARunStillShowsItsError(TRunScene& S) {
+    fs::create_directories(FsPath(S.Out("0.wav"))); // a folder where the first file must go
+    CloseDuringARun(S,
+                    {TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Build(),
+                     {{"Quorvin", "Cannot create file \"" + S.Out("0.wav") + "\". Is a directory.",
+                       TMsgIcon::Error, TMsgButtons::Ok}},
+                     "=== Start ===\r\n"});
+}
+
+constexpr TRunScenario kScenarios[] = {
+    {"ARunFillsTheFolderAndTheListThenComesToRest", ARunFillsTheFolderAndTheListThenComesToRest},
+    {"TheExpectedFailuresShowTheirMessage", TheExpectedFailuresShowTheirMessage},
+    {"AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown",
+     AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown},
+    {"TheStopQuestionComesUpWhileALargeEntryIsCopied",
+     TheStopQuestionComesUpWhileALargeEntryIsCopied},
+    {"APressWhileAStopIsUnderWayStartsNothing", APressWhileAStopIsUnderWayStartsNothing},
+    {"AnErrorMidRunShowsTheErrorBoxOverAnIdleWindow",
+     AnErrorMidRunShowsTheErrorBoxOverAnIdleWindow},
+    {"ARunThatMetDamageSaysSoOnceThenComesToRest", ARunThatMetDamageSaysSoOnceThenComesToRest},
+    {"ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade",
+     ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade},
+    // The application ends in each of these: a test program plays each in a process, or with an
+    // application, of its own.
+    {"ClosingTheWindowDuringARunEndsItAfterTheEntryShown",
+     ClosingTheWindowDuringARunEndsItAfterTheEntryShown},
+    {"ClosingTheWindowDuringARunStillShowsItsDamage",
+     ClosingTheWindowDuringARunStillShowsItsDamage},
+    {"ClosingTheWindowDuringARunStillShowsItsError", ClosingTheWindowDuringARunStillShowsItsError},
+};
+
+} // namespace
+
+std::span<const TRunScenario> RunScenarios() {
+    return kScenarios;
+}
+
+} // namespace quorvin::test

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs a Windows test program of the window under Wine, on a virtual screen of its own and in a
+# Wine prefix of its own, made as for the smoke test (wine-prefix.sh) and kept for later runs:
+#
+#   tests/windows/on-screen.sh WORK_DIR PROGRAM.exe [ARGUMENT...]
+#
+# The prefix and the logs of Xvfb and of the prefix's making go to WORK_DIR. The program's status
+# is the script's.
+set -euo pipefail
+
+if [[ $# -lt 2 ]]; then
+    echo "usage: $0 WORK_DIR PROGRAM.exe [ARGUMENT...]" >&2
+    exit 2
+fi
+Work=$(mkdir -p "$1" && cd "$1" && pwd)
+Program=$2
+shift 2
+
+Fail() {
+    echo "on-screen: FAILED: $*" >&2
+    exit 1
+}
+WinPath() { echo "Z:${1//\//\\}"; }
+Wine=$(command -v wine64 || true)
+[[ -n $Wine ]] || Wine=/usr/lib/wine/wine64
+WineServer=$(command -v wineserver || true)
+[[ -n $WineServer ]] || WineServer=/usr/lib/wine/wineserver
+[[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
+
+export WINEPREFIX=$Work/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+XvfbPid=
+Cleanup() {
+    "$WineServer" -k 2>/dev/null || true
+    if [[ -n $XvfbPid ]]; then
+        kill "$XvfbPid" 2>/dev/null || true
+        wait "$XvfbPid" 2>/dev/null || true
+    fi
+}
+trap Cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it once it is ready.
+rm -f "$Work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+XvfbPid=$!
+for _ in $(seq 100); do
+    [[ -s $Work/display ]] && break
+    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start (see $Work/xvfb.log)"
+    sleep 0.1
+done
+[[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
+Display=$(head -n 1 "$Work/display")
+export DISPLAY=:$Display
+
+# The prefix's wineserver, started away from the caller's streams: CTest waits for whatever holds
+# them open.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    rm -rf "$WINEPREFIX"
+    # shellcheck source=tests/windows/wine-prefix.sh
+    source "$(dirname "$0")/wine-prefix.sh"
+    MakeWinePrefix "$Work" </dev/null >/dev/null 2>"$Work/prefix.log" ||
+        Fail "the prefix was not made (see $Work/prefix.log)"
+    "$WineServer" -k 2>/dev/null || true
+    "$WineServer" -w 2>/dev/null || true
+fi
+"$WineServer" -p </dev/null >/dev/null 2>&1
+
+"$Wine" "$Program" "$@" </dev/null
