@@ -1,0 +1,215 @@
+#include "archive/RunLengthSweep.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace quorvin {
+
+namespace {
+
+// The longest packet: its head and 128 raw pixels of 4 bytes. Every chain waits less than this
+// ahead of the sweep's position, so a ring of positions a little longer holds them all.
+constexpr std::int64_t kLongestPacket = 1 + 128 * 4;
+constexpr std::int64_t kRing = 1024;
+static_assert(kRing > kLongestPacket);
+constexpr int kPixelSizes = 4;
+constexpr std::size_t kBlock = 64 * 1024;
+
+using TWaiting = std::pair<std::int64_t, std::size_t>; // (Passed when the image is whole, image)
+
+// One chain of packets, walked once for every image whose packets go the same way from here on.
+// Passed counts the pixels of the packets walked since the chain began; each image waits, in a
+// heap with the nearest first, for Passed to reach its own number.
+struct TChain {
+    std::int64_t Passed = 0;
+    std::vector<TWaiting> Waiting;
+};
+
+// Cost, for an entry of Size bytes and N images (N is below the search limit, 64 Ki):
+//
+// - The sweep's position only grows, one step at a time while any chain waits ahead of it, and it
+//   stops at the latest one packet past the entry's end. Each position holds at most one chain of
+//   each of the four pixel sizes: a chain that arrives where another of its size waits is merged
+//   into it. So at most 4 x (Size + 513) packet heads are read and stepped over, each at a cost
+//   that does not depend on N (a ring slot, an addition, a look at the heap's top).
+// - The entry's bytes come in blocks as the position passes them, so each is read once.
+// - Each image enters a heap once and leaves it once (decided), at log N each. A merge moves the
+//   smaller heap into the larger, so an image moves at most log2 N times: N log^2 N at most,
+//   whatever the entry's length or bytes.
+//
+// In all O(Size + N log^2 N): a few times the cost of reading the entry once, plus a term of its
+// first 64 KiB alone.
+class TSweep {
+public:
+    TSweep(TEntryReader& Entry, std::vector<TRunLengthImage> Images)
+        : FEntry(Entry), FImages(std::move(Images)), FBlock(kBlock) {
+        std::stable_sort(FImages.begin(), FImages.end(),
+                         [](const TRunLengthImage& A, const TRunLengthImage& B) {
+                             return A.DataStart < B.DataStart;
+                         });
+        for (auto& Slot : FRing) {
+            Slot.fill(-1);
+        }
+        for (const TRunLengthImage& Image : FImages) {
+            FUndecided.insert(Image.At);
+        }
+    }
+
+    std::optional<std::int64_t> Run() {
+        std::size_t Next = 0;
+        std::int64_t At = 0;
+        // Once an image is whole, those behind it no longer matter.
+        while (!FUndecided.empty() && !(FBest && *FUndecided.begin() > *FBest)) {
+            if (FWaiting == 0) {
+                if (Next == FImages.size()) {
+                    break;
+                }
+                At = std::max(At, FImages[Next].DataStart);
+            }
+            for (; Next < FImages.size() && FImages[Next].DataStart == At; ++Next) {
+                Begin(Next);
+            }
+            Step(At);
+            ++At;
+        }
+        return FBest;
+    }
+
+private:
+    static int SizeIndex(const TRunLengthImage& Image) {
+        return static_cast<int>(std::clamp<std::int64_t>(Image.PixelBytes, 1, kPixelSizes)) - 1;
+    }
+
+    std::int32_t& Slot(std::int64_t At, int Size) {
+        return FRing[static_cast<std::size_t>(At % kRing)][static_cast<std::size_t>(Size)];
+    }
+
+    // The image's packets begin here: it joins the chain that passes here, or starts one.
+    void Begin(std::size_t Image) {
+        std::int32_t& Here = Slot(FImages[Image].DataStart, SizeIndex(FImages[Image]));
+        if (Here < 0) {
+            Here = NewChain();
+            ++FWaiting;
+        }
+        TChain& Chain = FChains[static_cast<std::size_t>(Here)];
+        Chain.Waiting.emplace_back(Chain.Passed + FImages[Image].Pixels, Image);
+        std::push_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
+    }
+
+    // Walks the packet at At for each chain waiting there.
+    void Step(std::int64_t At) {
+        for (int Size = 0; Size < kPixelSizes; ++Size) {
+            const std::int32_t Index = std::exchange(Slot(At, Size), -1);
+            if (Index < 0) {
+                continue;
+            }
+            --FWaiting;
+            TChain& Chain = FChains[static_cast<std::size_t>(Index)];
+            const std::optional<std::uint32_t> Head = ByteAt(At);
+            std::int64_t Next = At;
+            if (Head) {
+                const std::int64_t Count = (*Head & 0x7F) + 1;
+                Chain.Passed += Count;
+                Next = At + 1 + ((*Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
+            }
+            // Without a head the entry has ended: every image still waiting falls short.
+            while (!Chain.Waiting.empty() &&
+                   (!Head || Chain.Waiting.front().first <= Chain.Passed)) {
+                std::pop_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
+                const auto [Whole, Image] = Chain.Waiting.back();
+                Chain.Waiting.pop_back();
+                Decide(Image, Head && Whole == Chain.Passed &&
+                                  (Next == FEntry.Size() || Next == FImages[Image].OtherEnd));
+            }
+            if (Chain.Waiting.empty()) {
+                FFree.push_back(Index);
+            } else {
+                Place(Index, Next, Size);
+            }
+        }
+    }
+
+    // The chain waits at At, merged with one of its size that waits there already.
+    void Place(std::int32_t Index, std::int64_t At, int Size) {
+        std::int32_t& There = Slot(At, Size);
+        if (There < 0) {
+            There = Index;
+            ++FWaiting;
+            return;
+        }
+        std::int32_t Into = There;
+        std::int32_t From = Index;
+        if (FChains[static_cast<std::size_t>(Into)].Waiting.size() <
+            FChains[static_cast<std::size_t>(From)].Waiting.size()) {
+            std::swap(Into, From);
+        }
+        TChain& Target = FChains[static_cast<std::size_t>(Into)];
+        TChain& Source = FChains[static_cast<std::size_t>(From)];
+        for (const auto& [Whole, Image] : Source.Waiting) {
+            Target.Waiting.emplace_back(Whole - Source.Passed + Target.Passed, Image);
+            std::push_heap(Target.Waiting.begin(), Target.Waiting.end(), std::greater<>());
+        }
+        Source.Waiting.clear();
+        FFree.push_back(From);
+        There = Into;
+    }
+
+    std::int32_t NewChain() {
+        if (!FFree.empty()) {
+            const std::int32_t Index = FFree.back();
+            FFree.pop_back();
+            FChains[static_cast<std::size_t>(Index)].Passed = 0;
+            return Index;
+        }
+        FChains.emplace_back();
+        return static_cast<std::int32_t>(FChains.size() - 1);
+    }
+
+    void Decide(std::size_t Image, bool Whole) {
+        const std::int64_t At = FImages[Image].At;
+        FUndecided.erase(FUndecided.find(At));
+        if (Whole && (!FBest || At < *FBest)) {
+            FBest = At;
+        }
+    }
+
+    // The entry's byte at At, or nullopt past its end. The sweep asks in order, so each block of
+    // the entry is read once.
+    std::optional<std::uint32_t> ByteAt(std::int64_t At) {
+        if (At < FBlockStart || At >= FBlockStart + FBlockCount) {
+            if (At >= FEntry.Size()) {
+                return std::nullopt;
+            }
+            FBlockStart = At;
+            FBlockCount = FEntry.ReadAt(At, FBlock);
+            if (FBlockCount == 0) {
+                return std::nullopt;
+            }
+        }
+        return std::to_integer<std::uint32_t>(FBlock[static_cast<std::size_t>(At - FBlockStart)]);
+    }
+
+    TEntryReader& FEntry;
+    std::vector<TRunLengthImage> FImages;
+    std::vector<TChain> FChains;
+    std::vector<std::int32_t> FFree;
+    std::array<std::array<std::int32_t, kPixelSizes>, kRing> FRing;
+    std::int64_t FWaiting = 0; // chains in the ring
+    std::multiset<std::int64_t> FUndecided;
+    std::optional<std::int64_t> FBest;
+    std::vector<std::byte> FBlock;
+    std::int64_t FBlockStart = 0;
+    std::int64_t FBlockCount = 0;
+};
+
+} // namespace
+
+std::optional<std::int64_t> FirstWholeRunLengthImage(TEntryReader& Entry,
+                                                     std::vector<TRunLengthImage> Images) {
+    return TSweep(Entry, std::move(Images)).Run();
+}
+
+} // namespace quorvin
