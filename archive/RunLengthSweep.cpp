@@ -61,8 +61,7 @@ public:
     std::optional<std::int64_t> Run() {
         std::size_t Next = 0;
         std::int64_t At = 0;
-        // Once an image is whole, those behind it no longer matter.
-        while (!FUndecided.empty() && !(FBest && *FUndecided.begin() > *FBest)) {
+        while (!Finished()) {
             if (FWaiting == 0) {
                 if (Next == FImages.size()) {
                     break;
@@ -72,7 +71,10 @@ public:
             for (; Next < FImages.size() && FImages[Next].DataStart == At; ++Next) {
                 Begin(Next);
             }
-            Step(At);
+            // Most positions hold no chain, and are passed over at the cost of one look.
+            if (FOccupied[Ring(At)] != 0) {
+                Step(At);
+            }
             ++At;
         }
         return FBest;
@@ -83,39 +85,58 @@ private:
         return static_cast<int>(std::clamp<std::int64_t>(Image.PixelBytes, 1, kPixelSizes)) - 1;
     }
 
+    static std::size_t Ring(std::int64_t At) {
+        return static_cast<std::size_t>(At) & static_cast<std::size_t>(kRing - 1);
+    }
+
+    // Nothing is left to decide, or nothing that could come before an image found whole.
+    bool Finished() {
+        if (!FDecided) {
+            return false;
+        }
+        FDecided = false;
+        return FUndecided.empty() || (FBest && *FUndecided.begin() > *FBest);
+    }
+
     std::int32_t& Slot(std::int64_t At, int Size) {
-        return FRing[static_cast<std::size_t>(At % kRing)][static_cast<std::size_t>(Size)];
+        return FRing[Ring(At)][static_cast<std::size_t>(Size)];
+    }
+
+    // The chain waits at At, as the only one of its size there.
+    void Occupy(std::int32_t Index, std::int64_t At, int Size) {
+        Slot(At, Size) = Index;
+        FOccupied[Ring(At)] |= static_cast<std::uint8_t>(1U << Size);
+        ++FWaiting;
     }
 
     // The image's packets begin here: it joins the chain that passes here, or starts one.
     void Begin(std::size_t Image) {
-        std::int32_t& Here = Slot(FImages[Image].DataStart, SizeIndex(FImages[Image]));
-        if (Here < 0) {
-            Here = NewChain();
-            ++FWaiting;
+        const std::int64_t At = FImages[Image].DataStart;
+        const int Size = SizeIndex(FImages[Image]);
+        if (Slot(At, Size) < 0) {
+            Occupy(NewChain(), At, Size);
         }
-        TChain& Chain = FChains[static_cast<std::size_t>(Here)];
+        TChain& Chain = FChains[static_cast<std::size_t>(Slot(At, Size))];
         Chain.Waiting.emplace_back(Chain.Passed + FImages[Image].Pixels, Image);
         std::push_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
     }
 
     // Walks the packet at At for each chain waiting there.
     void Step(std::int64_t At) {
+        const std::uint8_t Sizes = std::exchange(FOccupied[Ring(At)], 0);
+        // Without a head the entry has ended: every image still waiting falls short.
+        const std::optional<std::uint32_t> Head = ByteAt(At);
+        const std::int64_t Count = Head ? (*Head & 0x7F) + 1 : 0;
         for (int Size = 0; Size < kPixelSizes; ++Size) {
-            const std::int32_t Index = std::exchange(Slot(At, Size), -1);
-            if (Index < 0) {
+            if ((Sizes & (1U << Size)) == 0) {
                 continue;
             }
+            const std::int32_t Index = std::exchange(Slot(At, Size), -1);
             --FWaiting;
             TChain& Chain = FChains[static_cast<std::size_t>(Index)];
-            const std::optional<std::uint32_t> Head = ByteAt(At);
-            std::int64_t Next = At;
-            if (Head) {
-                const std::int64_t Count = (*Head & 0x7F) + 1;
-                Chain.Passed += Count;
-                Next = At + 1 + ((*Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
-            }
-            // Without a head the entry has ended: every image still waiting falls short.
+            Chain.Passed += Count;
+            const std::int64_t Next =
+                At + 1 + (Head && (*Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
             while (!Chain.Waiting.empty() &&
                    (!Head || Chain.Waiting.front().first <= Chain.Passed)) {
                 std::pop_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
@@ -136,8 +157,7 @@ private:
     void Place(std::int32_t Index, std::int64_t At, int Size) {
         std::int32_t& There = Slot(At, Size);
         if (There < 0) {
-            There = Index;
-            ++FWaiting;
+            Occupy(Index, At, Size);
             return;
         }
         std::int32_t Into = There;
@@ -171,6 +191,7 @@ private:
     void Decide(std::size_t Image, bool Whole) {
         const std::int64_t At = FImages[Image].At;
         FUndecided.erase(FUndecided.find(At));
+        FDecided = true;
         if (Whole && (!FBest || At < *FBest)) {
             FBest = At;
         }
@@ -197,7 +218,10 @@ private:
     std::vector<TChain> FChains;
     std::vector<std::int32_t> FFree;
     std::array<std::array<std::int32_t, kPixelSizes>, kRing> FRing;
+    // Which sizes hold a chain at each position of the ring, a bit each.
+    std::array<std::uint8_t, kRing> FOccupied{};
     std::int64_t FWaiting = 0; // chains in the ring
+    bool FDecided = true;      // since the last look at what is left
     std::multiset<std::int64_t> FUndecided;
     std::optional<std::int64_t> FBest;
     std::vector<std::byte> FBlock;
