@@ -248,6 +248,32 @@ TEST(FindPayload, TellsImagesApartThatShareTheirPackets) {
     }
 }
 
+// Two images whose packets begin apart and meet: the first image's data starts at byte 36, in the
+// second one's image id; its first packet, raw, runs over the second image's first packet, a run
+// of one pixel at byte 40, and both go on from byte 42 with a raw packet of 127 pixels.
+TEST(FindPayload, FollowsImagesWhosePacketsMeet) {
+    std::string Data = "\x04\x40\x40\x40"; // the second image's id; a raw packet of 5 pixels
+    Data += "\x80\x40";                    // 40: a run of one pixel
+    Data += '\x7E';                        // 42: a raw packet of 127 pixels
+    Data.append(127, '\x40');
+    const struct {
+        std::uint32_t FirstWidth;  // its packets hold 5 + 127 pixels
+        std::uint32_t SecondWidth; // its packets hold 1 + 127 pixels
+        std::optional<std::int64_t> Start;
+    } Cases[] = {
+        {132, 128, 0},
+        {133, 128, 18},
+        {132, 129, 0},
+        {131, 129, std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Entry =
+            RleHeader(18, 8, Case.FirstWidth, 1) + RleHeader(4, 8, Case.SecondWidth, 1) + Data;
+        EXPECT_EQ(Find(TArchiveKind::Texture, Entry), Case.Start)
+            << Case.FirstWidth << " " << Case.SecondWidth;
+    }
+}
+
 // Headers back to back, of every pixel size, of the largest image: each starts a chain of packets
 // that runs to the entry's end. The image behind them is still found, and the entry is read
 // about once, not once for every header.
