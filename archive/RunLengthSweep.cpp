@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -26,6 +28,23 @@ using TWaiting = std::pair<std::int64_t, std::size_t>; // (Passed when the image
 struct TChain {
     std::int64_t Passed = 0;
     std::vector<TWaiting> Waiting;
+    // The heap's top, or none: most steps need look no further.
+    std::int64_t Nearest = std::numeric_limits<std::int64_t>::max();
+
+    void Push(std::int64_t Whole, std::size_t Image) {
+        Waiting.emplace_back(Whole, Image);
+        std::push_heap(Waiting.begin(), Waiting.end(), std::greater<>());
+        Nearest = Waiting.front().first;
+    }
+
+    TWaiting Pop() {
+        std::pop_heap(Waiting.begin(), Waiting.end(), std::greater<>());
+        const TWaiting Top = Waiting.back();
+        Waiting.pop_back();
+        Nearest =
+            Waiting.empty() ? std::numeric_limits<std::int64_t>::max() : Waiting.front().first;
+        return Top;
+    }
 };
 
 // Cost, for an entry of Size bytes and N images (N is below the search limit, 64 Ki):
@@ -50,9 +69,6 @@ public:
                          [](const TRunLengthImage& A, const TRunLengthImage& B) {
                              return A.DataStart < B.DataStart;
                          });
-        for (auto& Slot : FRing) {
-            Slot.fill(-1);
-        }
         for (const TRunLengthImage& Image : FImages) {
             FUndecided.insert(Image.At);
         }
@@ -98,8 +114,13 @@ private:
         return FUndecided.empty() || (FBest && *FUndecided.begin() > *FBest);
     }
 
+    // The chain of that size waiting at At; only where its bit in FOccupied is set.
     std::int32_t& Slot(std::int64_t At, int Size) {
-        return FRing[Ring(At)][static_cast<std::size_t>(Size)];
+        return FRing[static_cast<std::size_t>(Size)][Ring(At)];
+    }
+
+    bool IsOccupied(std::int64_t At, int Size) const {
+        return (FOccupied[Ring(At)] & (1U << Size)) != 0;
     }
 
     // The chain waits at At, as the only one of its size there.
@@ -113,36 +134,36 @@ private:
     void Begin(std::size_t Image) {
         const std::int64_t At = FImages[Image].DataStart;
         const int Size = SizeIndex(FImages[Image]);
-        if (Slot(At, Size) < 0) {
+        if (!IsOccupied(At, Size)) {
             Occupy(NewChain(), At, Size);
         }
         TChain& Chain = FChains[static_cast<std::size_t>(Slot(At, Size))];
-        Chain.Waiting.emplace_back(Chain.Passed + FImages[Image].Pixels, Image);
-        std::push_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
+        Chain.Push(Chain.Passed + FImages[Image].Pixels, Image);
     }
 
     // Walks the packet at At for each chain waiting there.
     void Step(std::int64_t At) {
-        const std::uint8_t Sizes = std::exchange(FOccupied[Ring(At)], 0);
+        unsigned Sizes = std::exchange(FOccupied[Ring(At)], 0);
         // Without a head the entry has ended: every image still waiting falls short.
-        const std::optional<std::uint32_t> Head = ByteAt(At);
-        const std::int64_t Count = Head ? (*Head & 0x7F) + 1 : 0;
-        for (int Size = 0; Size < kPixelSizes; ++Size) {
-            if ((Sizes & (1U << Size)) == 0) {
-                continue;
-            }
-            const std::int32_t Index = std::exchange(Slot(At, Size), -1);
+        const std::int32_t Head = ByteAt(At);
+        const std::int64_t Count = (Head & 0x7F) + 1;
+        for (; Sizes != 0; Sizes &= Sizes - 1) {
+            const int Size = std::countr_zero(Sizes);
+            const std::int32_t Index = Slot(At, Size);
             --FWaiting;
             TChain& Chain = FChains[static_cast<std::size_t>(Index)];
+            if (Head < 0) {
+                while (!Chain.Waiting.empty()) {
+                    Decide(Chain.Pop().second, false);
+                }
+                FFree.push_back(Index);
+                continue;
+            }
             Chain.Passed += Count;
-            const std::int64_t Next =
-                At + 1 + (Head && (*Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
-            while (!Chain.Waiting.empty() &&
-                   (!Head || Chain.Waiting.front().first <= Chain.Passed)) {
-                std::pop_heap(Chain.Waiting.begin(), Chain.Waiting.end(), std::greater<>());
-                const auto [Whole, Image] = Chain.Waiting.back();
-                Chain.Waiting.pop_back();
-                Decide(Image, Head && Whole == Chain.Passed &&
+            const std::int64_t Next = At + 1 + ((Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
+            while (Chain.Nearest <= Chain.Passed) {
+                const auto [Whole, Image] = Chain.Pop();
+                Decide(Image, Whole == Chain.Passed &&
                                   (Next == FEntry.Size() || Next == FImages[Image].OtherEnd));
             }
             if (Chain.Waiting.empty()) {
@@ -155,11 +176,11 @@ private:
 
     // The chain waits at At, merged with one of its size that waits there already.
     void Place(std::int32_t Index, std::int64_t At, int Size) {
-        std::int32_t& There = Slot(At, Size);
-        if (There < 0) {
+        if (!IsOccupied(At, Size)) {
             Occupy(Index, At, Size);
             return;
         }
+        std::int32_t& There = Slot(At, Size);
         std::int32_t Into = There;
         std::int32_t From = Index;
         if (FChains[static_cast<std::size_t>(Into)].Waiting.size() <
@@ -169,8 +190,7 @@ private:
         TChain& Target = FChains[static_cast<std::size_t>(Into)];
         TChain& Source = FChains[static_cast<std::size_t>(From)];
         for (const auto& [Whole, Image] : Source.Waiting) {
-            Target.Waiting.emplace_back(Whole - Source.Passed + Target.Passed, Image);
-            std::push_heap(Target.Waiting.begin(), Target.Waiting.end(), std::greater<>());
+            Target.Push(Whole - Source.Passed + Target.Passed, Image);
         }
         Source.Waiting.clear();
         FFree.push_back(From);
@@ -181,7 +201,7 @@ private:
         if (!FFree.empty()) {
             const std::int32_t Index = FFree.back();
             FFree.pop_back();
-            FChains[static_cast<std::size_t>(Index)].Passed = 0;
+            FChains[static_cast<std::size_t>(Index)] = TChain();
             return Index;
         }
         FChains.emplace_back();
@@ -197,27 +217,27 @@ private:
         }
     }
 
-    // The entry's byte at At, or nullopt past its end. The sweep asks in order, so each block of
-    // the entry is read once.
-    std::optional<std::uint32_t> ByteAt(std::int64_t At) {
+    // The entry's byte at At, or -1 past its end. The sweep asks in order, so each block of the
+    // entry is read once.
+    std::int32_t ByteAt(std::int64_t At) {
         if (At < FBlockStart || At >= FBlockStart + FBlockCount) {
             if (At >= FEntry.Size()) {
-                return std::nullopt;
+                return -1;
             }
             FBlockStart = At;
             FBlockCount = FEntry.ReadAt(At, FBlock);
             if (FBlockCount == 0) {
-                return std::nullopt;
+                return -1;
             }
         }
-        return std::to_integer<std::uint32_t>(FBlock[static_cast<std::size_t>(At - FBlockStart)]);
+        return std::to_integer<std::int32_t>(FBlock[static_cast<std::size_t>(At - FBlockStart)]);
     }
 
     TEntryReader& FEntry;
     std::vector<TRunLengthImage> FImages;
     std::vector<TChain> FChains;
     std::vector<std::int32_t> FFree;
-    std::array<std::array<std::int32_t, kPixelSizes>, kRing> FRing;
+    std::array<std::array<std::int32_t, kRing>, kPixelSizes> FRing;
     // Which sizes hold a chain at each position of the ring, a bit each.
     std::array<std::uint8_t, kRing> FOccupied{};
     std::int64_t FWaiting = 0; // chains in the ring
