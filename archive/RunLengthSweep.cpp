@@ -59,8 +59,9 @@ struct TChain {
 //   smaller heap into the larger, so an image moves at most log2 N times: N log^2 N at most,
 //   whatever the entry's length or bytes.
 //
-// In all O(Size + N log^2 N): a few times the cost of reading the entry once, plus a term of its
-// first 64 KiB alone.
+// In all O(Size + N log^2 N): the entry is read once, each of its bytes costs at most four packet
+// steps whatever the bytes are, and the rest depends on its first 64 KiB alone. Walking each
+// image's packets on its own would cost up to N times the entry's length instead.
 class TSweep {
 public:
     TSweep(TEntryReader& Entry, std::vector<TRunLengthImage> Images)
