@@ -73,6 +73,7 @@ public:
         for (const TRunLengthImage& Image : FImages) {
             FUndecided.insert(Image.At);
         }
+        FNextStart = FImages.empty() ? -1 : FImages.front().DataStart;
     }
 
     std::optional<std::int64_t> Run() {
@@ -85,8 +86,11 @@ public:
                 }
                 At = std::max(At, FImages[Next].DataStart);
             }
-            for (; Next < FImages.size() && FImages[Next].DataStart == At; ++Next) {
-                Begin(Next);
+            if (At == FNextStart) {
+                for (; Next < FImages.size() && FImages[Next].DataStart == At; ++Next) {
+                    Begin(Next);
+                }
+                FNextStart = Next < FImages.size() ? FImages[Next].DataStart : -1;
             }
             // Most positions hold no chain, and are passed over at the cost of one look.
             if (FOccupied[Ring(At)] != 0) {
@@ -145,45 +149,58 @@ private:
     // Walks the packet at At for each chain waiting there.
     void Step(std::int64_t At) {
         unsigned Sizes = std::exchange(FOccupied[Ring(At)], 0);
-        // Without a head the entry has ended: every image still waiting falls short.
         const std::int32_t Head = ByteAt(At);
-        const std::int64_t Count = (Head & 0x7F) + 1;
-        for (; Sizes != 0; Sizes &= Sizes - 1) {
-            const int Size = std::countr_zero(Sizes);
-            const std::int32_t Index = Slot(At, Size);
-            --FWaiting;
-            TChain& Chain = FChains[static_cast<std::size_t>(Index)];
-            if (Head < 0) {
+        if (Head < 0) {
+            // The entry has ended: every image still waiting falls short.
+            for (; Sizes != 0; Sizes &= Sizes - 1) {
+                const std::int32_t Index = Slot(At, std::countr_zero(Sizes));
+                TChain& Chain = FChains[static_cast<std::size_t>(Index)];
                 while (!Chain.Waiting.empty()) {
                     Decide(Chain.Pop().second, false);
                 }
-                FFree.push_back(Index);
-                continue;
+                Release(Index);
             }
+            return;
+        }
+        const std::int64_t Count = (Head & 0x7F) + 1;
+        const std::int64_t Pixels = (Head & 0x80) != 0 ? 1 : Count; // the packet's pixel bytes
+        for (; Sizes != 0; Sizes &= Sizes - 1) {
+            const int Size = std::countr_zero(Sizes);
+            const std::int32_t Index = Slot(At, Size);
+            TChain& Chain = FChains[static_cast<std::size_t>(Index)];
             Chain.Passed += Count;
-            const std::int64_t Next = At + 1 + ((Head & 0x80) != 0 ? Size + 1 : Count * (Size + 1));
-            while (Chain.Nearest <= Chain.Passed) {
-                const auto [Whole, Image] = Chain.Pop();
-                Decide(Image, Whole == Chain.Passed &&
-                                  (Next == FEntry.Size() || Next == FImages[Image].OtherEnd));
+            const std::int64_t Next = At + 1 + Pixels * (Size + 1);
+            if (Chain.Nearest <= Chain.Passed) {
+                Settle(Chain, Next);
+                if (Chain.Waiting.empty()) {
+                    Release(Index);
+                    continue;
+                }
             }
-            if (Chain.Waiting.empty()) {
-                FFree.push_back(Index);
+            const unsigned Bit = 1U << Size;
+            std::uint8_t& There = FOccupied[Ring(Next)];
+            if ((There & Bit) == 0) {
+                There = static_cast<std::uint8_t>(There | Bit);
+                Slot(Next, Size) = Index;
             } else {
-                Place(Index, Next, Size);
+                Merge(Index, Slot(Next, Size));
             }
         }
     }
 
-    // The chain waits at At, merged with one of its size that waits there already.
-    void Place(std::int32_t Index, std::int64_t At, int Size) {
-        if (!IsOccupied(At, Size)) {
-            Occupy(Index, At, Size);
-            return;
+    // Decides every image of the chain whose pixels it has passed: whole where it passed exactly
+    // their number and the packet ends where their data must end.
+    void Settle(TChain& Chain, std::int64_t Next) {
+        while (Chain.Nearest <= Chain.Passed) {
+            const auto [Whole, Image] = Chain.Pop();
+            Decide(Image, Whole == Chain.Passed &&
+                              (Next == FEntry.Size() || Next == FImages[Image].OtherEnd));
         }
-        std::int32_t& There = Slot(At, Size);
-        std::int32_t Into = There;
-        std::int32_t From = Index;
+    }
+
+    // The chain From arrives where Into waits: the one with fewer images joins the other, which
+    // then waits there.
+    void Merge(std::int32_t From, std::int32_t& Into) {
         if (FChains[static_cast<std::size_t>(Into)].Waiting.size() <
             FChains[static_cast<std::size_t>(From)].Waiting.size()) {
             std::swap(Into, From);
@@ -193,9 +210,13 @@ private:
         for (const auto& [Whole, Image] : Source.Waiting) {
             Target.Push(Whole - Source.Passed + Target.Passed, Image);
         }
-        Source.Waiting.clear();
-        FFree.push_back(From);
-        There = Into;
+        Release(From);
+    }
+
+    void Release(std::int32_t Index) {
+        FChains[static_cast<std::size_t>(Index)].Waiting.clear();
+        FFree.push_back(Index);
+        --FWaiting;
     }
 
     std::int32_t NewChain() {
@@ -221,7 +242,8 @@ private:
     // The entry's byte at At, or -1 past its end. The sweep asks in order, so each block of the
     // entry is read once.
     std::int32_t ByteAt(std::int64_t At) {
-        if (At < FBlockStart || At >= FBlockStart + FBlockCount) {
+        if (static_cast<std::uint64_t>(At - FBlockStart) >=
+            static_cast<std::uint64_t>(FBlockCount)) {
             if (At >= FEntry.Size()) {
                 return -1;
             }
@@ -241,8 +263,9 @@ private:
     std::array<std::array<std::int32_t, kRing>, kPixelSizes> FRing;
     // Which sizes hold a chain at each position of the ring, a bit each.
     std::array<std::uint8_t, kRing> FOccupied{};
-    std::int64_t FWaiting = 0; // chains in the ring
-    bool FDecided = true;      // since the last look at what is left
+    std::int64_t FWaiting = 0;    // chains in the ring
+    bool FDecided = true;         // since the last look at what is left
+    std::int64_t FNextStart = -1; // where the next image's packets begin, or -1
     std::multiset<std::int64_t> FUndecided;
     std::optional<std::int64_t> FBest;
     std::vector<std::byte> FBlock;
