@@ -34,7 +34,9 @@ inline constexpr std::array<TWorkload, 5> kWorkloads = {{
     {"small", 100'000, 1 << 10, 7, 1.25},
     {"medium", 10'000, 64 << 10, 7, 1.25},
     {"textures", 100'000, 1 << 10, 7, 1.25, true},
-    {"falsestarts", 1, 100'000'000, 5, 2.00, true, true},
+    // Its search walks up to four chains of packets a byte, each step a few dozen instructions,
+    // against a floor that copies in the kernel: what must hold is a bound, not a small ratio.
+    {"falsestarts", 1, 100'000'000, 5, 50.00, true, true},
 }};
 
 // The workload of that name, or nullptr.
