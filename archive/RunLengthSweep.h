@@ -6,7 +6,7 @@
 // pixels (raw). Whether a header found at some offset starts a whole image depends on where its
 // chain of packets goes: it must hold exactly the header's number of pixels and end where the image
 // must end. Walking each header's chain on its own costs the entry's length for every header, and
-// an entry made of false starts holds tens of thousands of them. But where a packet leads depends
+// an entry made of false starts holds thousands of them. But where a packet leads depends
 // only on its position and the pixel size, so two chains of one pixel size that meet at a position
 // go on together from there. The sweep walks each such position once.
 
