@@ -55,6 +55,10 @@ bool TPakUnpacker::ReadHeader(TStream& Stream) {
     FKind = Header->Kind;
     FFileCount = Header->Count;
     FDigits = DigitsOf(FFileCount);
+    // Recorded before the progress display is asked, which refuses such a count.
+    if (FFileCount < 0) {
+        FDamage.NegativeCount = FFileCount;
+    }
     ResetProgress(FFileCount);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
+#include "archive/TDamage.h"
 #include "archive/TEntrySelection.h"
 #include "runtime/TEntryBuffer.h"
 
@@ -19,16 +20,6 @@
 namespace quorvin {
 
 class TStream;
-
-// What a run met that the archive's table promises but its file does not hold.
-struct TDamage {
-    // Files written short of their record's size, or empty for an offset outside the archive.
-    std::int32_t IncompleteFiles = 0;
-    // The table ended before its count: the records it held whole. -1 while it did not.
-    std::int32_t TableEndsAfter = -1;
-
-    bool Any() const { return IncompleteFiles > 0 || TableEndsAfter >= 0; }
-};
 
 // What became of the game's header in front of an entry.
 enum class THeaderCut {

@@ -16,6 +16,19 @@ constexpr std::int32_t kReserveLimit = 1 << 20;
 
 } // namespace
 
+TDamage TTableSurvey::Damage() const {
+    TDamage Result;
+    Result.IncompleteFiles = Damaged;
+    Result.TableEndsAfter = EndedEarly ? static_cast<std::int32_t>(Records.size()) : -1;
+    Result.NegativeCount = std::min(Header.Count, 0);
+    return Result;
+}
+
+bool TTableSurvey::TableDamaged() const {
+    const TDamage Found = Damage();
+    return Found.TableEndsAfter >= 0 || Found.NegativeCount < 0;
+}
+
 TTableSurvey SurveyTable(TStream& Stream, const TArchiveHeader& Header) {
     TTableSurvey Survey;
     Survey.Header = Header;

@@ -7,6 +7,7 @@
 #include "archive/ArchiveHeader.h"
 #include "archive/EntryExtent.h"
 #include "archive/Overlaps.h"
+#include "archive/TDamage.h"
 
 #include <cstdint>
 #include <string>
@@ -36,8 +37,10 @@ struct TTableSurvey {
     std::int32_t Damaged = 0; // live entries that are cut or have a bad offset
     std::int64_t Bytes = 0;   // the entries' bytes the archive holds, all added up
 
+    // The damage a run of every entry would meet.
+    TDamage Damage() const;
     // The damage that is not one entry's: a table that ends early, a negative count.
-    bool TableDamaged() const { return EndedEarly || Header.Count < 0; }
+    bool TableDamaged() const;
 };
 
 // Reads the table of an archive whose header has been read.

@@ -1,10 +1,12 @@
 #include "archive/TgaPayload.h"
 
 #include "archive/PayloadSearch.h"
+#include "archive/RunLengthSweep.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace quorvin {
 
@@ -62,34 +64,6 @@ std::optional<TTgaHeader> DecodeHeader(std::span<const std::byte> Bytes) {
     return Header;
 }
 
-// Where the run-length packets from Start on hold exactly Pixels pixels, or nullopt when the
-// entry ends first or a packet runs past the last pixel. Only the packets' heads are read, a block
-// at a time.
-std::optional<std::int64_t> RunLengthEnd(TEntryReader& Entry, std::int64_t Start,
-                                         std::int64_t Pixels, std::int64_t PixelBytes) {
-    std::array<std::byte, 4096> Block;
-    std::int64_t BlockStart = 0;
-    std::int64_t BlockCount = 0;
-    std::int64_t At = Start;
-    while (Pixels > 0) {
-        if (At < BlockStart || At >= BlockStart + BlockCount) {
-            BlockStart = At;
-            BlockCount = Entry.ReadAt(At, Block);
-            if (BlockCount == 0) {
-                return std::nullopt;
-            }
-        }
-        const auto Head = std::to_integer<std::uint32_t>(Block[At - BlockStart]);
-        const std::int64_t Count = (Head & 0x7F) + 1;
-        if (Count > Pixels) {
-            return std::nullopt;
-        }
-        Pixels -= Count;
-        At += 1 + ((Head & 0x80) != 0 ? PixelBytes : Count * PixelBytes);
-    }
-    return At;
-}
-
 // The entry's TGA 2.0 footer, read once when first asked for.
 class TFooter {
 public:
@@ -143,30 +117,42 @@ private:
 } // namespace
 
 std::optional<std::int64_t> FindTgaPayload(TEntryReader& Entry) {
+    // An uncompressed image is decided from its header alone. The packets of run-length images
+    // are walked afterwards, all of them in one pass, and only for headers before the first
+    // uncompressed image that is whole: the first offset that passes either way wins.
     TFooter Footer(Entry);
     const std::int64_t Size = Entry.Size();
-    return FindFirstOffset(
-        Entry, kHeaderSize, [&](std::int64_t At, std::span<const std::byte> Bytes) {
+    std::vector<TRunLengthImage> RunLength;
+    const std::optional<std::int64_t> Plain =
+        FindFirstOffset(Entry, kHeaderSize, [&](std::int64_t At, std::span<const std::byte> Bytes) {
             const std::optional<TTgaHeader> Header = DecodeHeader(Bytes);
             if (!Header) {
                 return false;
             }
             const std::int64_t DataStart = At + Header->DataStart;
-            std::optional<std::int64_t> DataEnd;
             if (Header->RunLength) {
-                DataEnd = RunLengthEnd(Entry, DataStart, Header->Pixels, Header->PixelBytes);
-            } else {
-                DataEnd = DataStart + Header->Pixels * Header->PixelBytes;
-            }
-            if (!DataEnd || *DataEnd > Size) {
+                const std::optional<std::int64_t> FooterEnd = Footer.DataEnd(At);
+                RunLength.push_back({At, DataStart, Header->Pixels, Header->PixelBytes,
+                                     FooterEnd ? At + *FooterEnd : -1});
                 return false;
             }
-            if (*DataEnd == Size) {
+            const std::int64_t DataEnd = DataStart + Header->Pixels * Header->PixelBytes;
+            if (DataEnd > Size) {
+                return false;
+            }
+            if (DataEnd == Size) {
                 return true;
             }
             const std::optional<std::int64_t> FooterEnd = Footer.DataEnd(At);
-            return FooterEnd && At + *FooterEnd == *DataEnd;
+            return FooterEnd && At + *FooterEnd == DataEnd;
         });
+    if (RunLength.empty()) {
+        return Plain;
+    }
+    // Every run-length header was met before Plain, so any of them that is whole comes first.
+    const std::optional<std::int64_t> Packed =
+        FirstWholeRunLengthImage(Entry, std::move(RunLength));
+    return Packed ? Packed : Plain;
 }
 
 } // namespace quorvin

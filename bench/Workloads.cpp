@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@ constexpr std::int32_t kWavSound = 0x20;
 constexpr std::int32_t kTexture = 0x10;
 constexpr std::size_t kGameHeader = 32;
 constexpr std::size_t kTgaHeader = 18;
+constexpr std::size_t kFalseStarts = 64 * 1024;
 
 // A texture entry of Size bytes: a made-up header of the game's kind, then an uncompressed 8-bit
 // grey TGA image one row high whose pixels fill the rest.
@@ -66,6 +68,38 @@ std::string TextureEntry(std::int32_t Size) {
     return Entry;
 }
 
+// The false starts: run-length TGA headers, in turn of each of the four pixel sizes, back to back
+// over the first 64 KiB. Their images (65535 x 2000) are of a size that some chain of packets of
+// the entry's length could hold, whatever the pixel size: nothing tells them from a real image
+// before their packets have been walked.
+std::string FalseStartHeaders() {
+    std::string Bytes;
+    for (int i = 0; Bytes.size() < kFalseStarts; ++i) {
+        const auto Bits = static_cast<unsigned char>(8 * (1 + i % 4));
+        const unsigned char Type = Bits == 8 ? 11 : 10;
+        const unsigned char Header[kTgaHeader] = {0, 0, Type, 0,    0,    0,    0,    0,    0,
+                                                  0, 0, 0,    0xFF, 0xFF, 0xD0, 0x07, Bits, 0};
+        Bytes.append(reinterpret_cast<const char*>(Header), kTgaHeader);
+    }
+    Bytes.resize(kFalseStarts);
+    return Bytes;
+}
+
+// An entry of Size bytes: the false starts, then zeros, which read as packets of one pixel each
+// (a head and a pixel): every chain of packets goes on to the entry's end, and none holds its
+// image's pixels. No payload is found; the entry is written whole.
+void WriteFalseStartsEntry(std::int32_t Size, const std::function<void(std::string_view)>& Sink) {
+    const std::string Head = FalseStartHeaders();
+    Sink(Head);
+    const std::string Zeros(1 << 20, '\0');
+    for (std::int64_t Left = Size - std::ssize(Head); Left > 0;) {
+        const auto Piece =
+            static_cast<std::size_t>(std::min<std::int64_t>(Left, std::ssize(Zeros)));
+        Sink(std::string_view(Zeros).substr(0, Piece));
+        Left -= static_cast<std::int64_t>(Piece);
+    }
+}
+
 } // namespace
 
 std::int64_t TWorkload::ArchiveBytes() const {
@@ -89,16 +123,29 @@ void WriteBenchArchive(const std::string& Path, const TWorkload& Load) {
     }
 
     TPakBuilder Builder(Load.CutHeaders ? "TEX" : "SND");
-    const std::string Texture = Load.CutHeaders ? TextureEntry(Load.EntrySize) : "";
+    const std::string Texture =
+        Load.CutHeaders && !Load.FalseStarts ? TextureEntry(Load.EntrySize) : "";
+    // Entries of false starts are written after the table, one by one; their records are made
+    // first, knowing where each will be.
+    const std::int64_t FirstData = Builder.NextDataOffset() + std::int64_t{12} * Load.Count;
     for (std::int32_t i = 0; i < Load.Count; ++i) {
-        if (Load.CutHeaders) {
+        if (Load.FalseStarts) {
+            Builder.Record(kTexture,
+                           static_cast<std::int32_t>(FirstData + std::int64_t{i} * Load.EntrySize),
+                           Load.EntrySize);
+        } else if (Load.CutHeaders) {
             Builder.Entry(kTexture, Texture);
         } else {
             Builder.Filled(kWavSound, Load.EntrySize);
         }
     }
-    Builder.Write(
-        [&](std::string_view Piece) { WriteAll(File.Get(), Piece.data(), Piece.size(), Path); });
+    const auto Sink = [&](std::string_view Piece) {
+        WriteAll(File.Get(), Piece.data(), Piece.size(), Path);
+    };
+    Builder.Write(Sink);
+    for (std::int32_t i = 0; Load.FalseStarts && i < Load.Count; ++i) {
+        WriteFalseStartsEntry(Load.EntrySize, Sink);
+    }
     if (const int Error = File.Close(); Error != 0) {
         throw std::system_error(Error, std::generic_category(), "Cannot close " + Path);
     }

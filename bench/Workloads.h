@@ -1,8 +1,9 @@
 #pragma once
 
 // The archives the bench unpacks: one size for every entry, and every entry a WAV sound; or, for
-// the workload that measures the cutting of the game's headers, every entry a texture: a made-up
-// header of the game's kind in front of a TGA image.
+// the workloads that measure the cutting of the game's headers, every entry a texture: a made-up
+// header of the game's kind in front of a TGA image, or a hostile one, whose first 64 KiB are
+// run-length TGA headers back to back, each the start of a chain of packets that runs to its end.
 
 #include <array>
 #include <cstdint>
@@ -22,15 +23,20 @@ struct TWorkload {
     // A texture archive, unpacked with its headers cut off; its floor is then the plain run,
     // which writes every entry whole.
     bool CutHeaders = false;
+    // With CutHeaders: entries of false starts instead of textures.
+    bool FalseStarts = false;
 
     std::int64_t ArchiveBytes() const;
 };
 
-inline constexpr std::array<TWorkload, 4> kWorkloads = {{
+inline constexpr std::array<TWorkload, 5> kWorkloads = {{
     {"big", 8, 128 << 20, 5, 1.10},
     {"small", 100'000, 1 << 10, 7, 1.25},
     {"medium", 10'000, 64 << 10, 7, 1.25},
     {"textures", 100'000, 1 << 10, 7, 1.25, true},
+    // Its search walks up to four chains of packets a byte, each step a few dozen instructions,
+    // against a floor that copies in the kernel: what must hold is a bound, not a small ratio.
+    {"falsestarts", 1, 100'000'000, 5, 50.00, true, true},
 }};
 
 // The workload of that name, or nullptr.

@@ -24,19 +24,19 @@ std::string NameOf(const TTableSurvey& Survey, std::int32_t Index) {
     return OutputName(Survey, Survey.Records[static_cast<std::size_t>(Index)]);
 }
 
-std::string Verdict(const TTableSurvey& Survey, std::int64_t Overlaps) {
+std::string Verdict(const TTableSurvey& Survey, const TDamage& Damage, std::int64_t Overlaps) {
     std::string Text;
-    if (Survey.Damaged == 0 && !Survey.TableDamaged()) {
+    if (!Damage.Any()) {
         Text = "no damage found: " + Counted(Survey.Live, "live entry", "live entries");
     } else {
         std::vector<std::string> Parts;
-        if (Survey.Damaged > 0) {
-            Parts.push_back(IntToStr(Survey.Damaged) + " of " +
+        if (Damage.IncompleteFiles > 0) {
+            Parts.push_back(IntToStr(Damage.IncompleteFiles) + " of " +
                             Counted(Survey.Live, "live entry", "live entries"));
         }
-        if (Survey.Header.Count < 0) {
+        if (Damage.NegativeCount < 0) {
             Parts.push_back("the entry count is negative");
-        } else if (Survey.EndedEarly) {
+        } else if (Damage.TableEndsAfter >= 0) {
             Parts.push_back("the table ends early");
         }
         Text = "damaged: " + Parts.front() + (Parts.size() > 1 ? ", " + Parts.back() : "");
@@ -50,17 +50,17 @@ std::string Verdict(const TTableSurvey& Survey, std::int64_t Overlaps) {
 } // namespace
 
 bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey) {
-    if (Survey.Header.Count < 0) {
-        PrintLine(Out, NegativeCountText(Survey.Header.Count));
+    const TDamage Damage = Survey.Damage();
+    if (Damage.NegativeCount < 0) {
+        PrintLine(Out, NegativeCountText(Damage.NegativeCount));
     }
     for (const TRecordView& View : Survey.Records) {
         if (View.Extent.IsDamaged()) {
             PrintLine(Out, DamageText(OutputName(Survey, View), View.Record, View.Extent));
         }
     }
-    if (Survey.EndedEarly) {
-        PrintLine(Out, TableCutText(static_cast<std::int32_t>(Survey.Records.size()),
-                                    Survey.Header.Count));
+    if (Damage.TableEndsAfter >= 0) {
+        PrintLine(Out, TableCutText(Damage.TableEndsAfter, Survey.Header.Count));
     }
 
     // Record indexes are positions in the survey's list: the walk keeps every record it reads.
@@ -78,8 +78,8 @@ bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey) {
                       " more overlapping pairs");
     }
 
-    PrintLine(Out, Verdict(Survey, Overlaps.Pairs));
-    return Survey.Damaged > 0 || Survey.TableDamaged();
+    PrintLine(Out, Verdict(Survey, Damage, Overlaps.Pairs));
+    return Damage.Any();
 }
 
 } // namespace quorvin

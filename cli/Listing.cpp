@@ -81,11 +81,11 @@ std::string SummaryLine(const TTableSurvey& Survey) {
                        Counted(Survey.Empty, "empty record", "empty records") + ", " +
                        IntToStr(Survey.Damaged) + " damaged, " +
                        Counted(Survey.Bytes, "byte", "bytes");
-    if (Survey.Header.Count < 0) {
-        Line += "; " + NegativeCountText(Survey.Header.Count);
-    } else if (Survey.EndedEarly) {
-        Line += "; " +
-                TableCutText(static_cast<std::int32_t>(Survey.Records.size()), Survey.Header.Count);
+    const TDamage Damage = Survey.Damage();
+    if (Damage.NegativeCount < 0) {
+        Line += "; " + NegativeCountText(Damage.NegativeCount);
+    } else if (Damage.TableEndsAfter >= 0) {
+        Line += "; " + TableCutText(Damage.TableEndsAfter, Survey.Header.Count);
     }
     return Line + "\n";
 }

@@ -47,8 +47,9 @@ void TConsoleUnpacker::ShowError(const std::string& Msg) {
 }
 
 void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
-    if (Max < 0) {
-        throw TError(NegativeCountText(Max));
+    // The run has recorded a negative count as damage by now; this refusal is the run's end.
+    if (Damage().NegativeCount < 0) {
+        throw TError(NegativeCountText(Damage().NegativeCount));
     }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);

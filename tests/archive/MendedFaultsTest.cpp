@@ -1,8 +1,10 @@
 // Archives whose records point past their end: only the bytes the archive holds come out, a
 // table longer than the file ends the walk, and the host hears of every piece of damage.
 
+#include "archive/TableSurvey.h"
 #include "tests/archive/RunFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvin::test {
@@ -98,6 +100,50 @@ TEST_F(TDamagedArchive, AWholeArchiveReportsNoDamageAndANewRunForgetsTheLast) {
     WriteArchive(TPakBuilder("SND").Entry(0x20, "whole").Record(0x21, 300, -1).Empty());
     Host.Unpack(PakPath, OutDir);
     EXPECT_FALSE(Host.Damage().Any());
+}
+
+// A negative count passes the header test; the host's progress display refuses it and the run
+// ends there, but the damage is on record for the front ends that ask.
+TEST_F(TDamagedArchive, ANegativeCountIsDamageOnRecordWhenTheHostRefusesIt) {
+    const struct {
+        std::int32_t Count;
+        std::string Error;
+    } Cases[] = {
+        {-1, "Invalid progress bar range: maximum -1 is below minimum 0"},
+        {-2147483647 - 1, "Invalid progress bar range: maximum -2147483648 is below minimum 0"},
+        {1, ""},
+    };
+    for (const auto& Case : Cases) {
+        WriteArchive(TPakBuilder("SND").Entry(0x20, "wave").Count(Case.Count));
+        EXPECT_EQ(Run(), Case.Error) << Case.Count;
+        EXPECT_EQ(Host.Damage().NegativeCount, std::min(Case.Count, 0)) << Case.Count;
+        EXPECT_EQ(Host.Damage().Any(), Case.Count < 0) << Case.Count;
+        EXPECT_EQ(fs::exists(OutDir), Case.Count > 0) << Case.Count;
+        fs::remove_all(OutDir);
+    }
+}
+
+// What a survey of the table foresees is what a run of every entry meets.
+TEST_F(TDamagedArchive, ASurveyForeseesTheDamageOfARun) {
+    const struct {
+        const char* Name;
+        TPakBuilder Builder;
+    } Cases[] = {
+        {"whole", TPakBuilder("SND").Entry(0x20, "a").Empty().Record(0x21, 300, -1)},
+        {"entries past the end", TPakBuilder("SND").Record(0x20, 300, 99).Record(0x20, -7, 1)},
+        {"count beyond the table", TPakBuilder("MDL").Entry(0x05, "a").Count(40)},
+        {"negative count", TPakBuilder("TEX").Entry(0x05, "a").Count(-3)},
+    };
+    for (const auto& Case : Cases) {
+        WriteArchive(Case.Builder);
+        Run();
+        const TDamage Foreseen = SurveyArchive(PakPath).Damage();
+        EXPECT_EQ(Foreseen.IncompleteFiles, Host.Damage().IncompleteFiles) << Case.Name;
+        EXPECT_EQ(Foreseen.TableEndsAfter, Host.Damage().TableEndsAfter) << Case.Name;
+        EXPECT_EQ(Foreseen.NegativeCount, Host.Damage().NegativeCount) << Case.Name;
+        EXPECT_EQ(Foreseen.Any(), std::string(Case.Name) != "whole") << Case.Name;
+        fs::remove_all(OutDir);
+    }
 }
 
 } // namespace

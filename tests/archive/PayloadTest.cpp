@@ -5,6 +5,7 @@
 #include "archive/PayloadSearch.h"
 #include "tools/samples/SampleFiles.h"
 
+#include <array>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <cstring>
@@ -189,6 +190,106 @@ TEST(FindPayload, FindsAnImageBeforeTheAreasOfItsFooter) {
     const std::string Tga = kTga + Extension + TgaFooter(static_cast<std::uint32_t>(kTga.size()));
     ASSERT_EQ(StbSays(Tga), "8x4x3");
     EXPECT_EQ(Find(TArchiveKind::Texture, "header" + Tga), 6);
+}
+
+// The header of a run-length image: grey (type 11) for 8 bits, true colour (type 10) otherwise.
+std::string RleHeader(std::uint8_t IdLength, std::uint8_t Bits, std::uint32_t Width,
+                      std::uint32_t Height) {
+    std::string Header = {
+        static_cast<char>(IdLength), 0, Bits == 8 ? '\x0B' : '\x0A', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    AppendLE16(Header, Width);
+    AppendLE16(Header, Height);
+    Header += static_cast<char>(Bits);
+    Header += '\0';
+    return Header;
+}
+
+// Raw packets of 128 pixels each, of PixelBytes bytes that are no image type.
+std::string RawPackets(int Packets, int PixelBytes) {
+    std::string Bytes;
+    for (int i = 0; i < Packets; ++i) {
+        Bytes += '\x7F';
+        Bytes.append(static_cast<std::size_t>(128 * PixelBytes), '\x40');
+    }
+    return Bytes;
+}
+
+// Two headers whose image data begins at the same byte: the first one's image id holds the
+// second. Their packets are one chain, each image waiting for its own number of pixels on it.
+TEST(FindPayload, TellsImagesApartThatShareTheirPackets) {
+    const std::string Packets = RawPackets(4, 1); // 512 pixels
+    // Extension areas, 40 bytes, right after the packets; their offset counts from the image's
+    // start.
+    const auto Areas = [&](std::uint32_t ImageStart) {
+        return std::string(40, '\0') +
+               TgaFooter(static_cast<std::uint32_t>(36 + 2 + Packets.size()) - ImageStart);
+    };
+    const struct {
+        const char* Name;
+        std::uint32_t FirstHeight;  // of a width of 128
+        std::uint32_t SecondHeight; // the same
+        std::string Tail;
+        std::optional<std::int64_t> Start;
+    } Cases[] = {
+        {"the first is whole", 4, 3, "", 0},
+        {"the second is whole", 5, 4, "", 18},
+        {"the second is whole, the first falls short", 3, 4, "", 18},
+        {"both are whole", 4, 4, "", 0},
+        {"neither is whole", 3, 5, "", std::nullopt},
+        {"the first ends at its footer's areas", 4, 5, Areas(0), 0},
+        {"the second ends at its footer's areas", 5, 4, Areas(18), 18},
+        {"the footer is the first's, the second is whole", 3, 4, Areas(0), std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Entry = RleHeader(20, 8, 128, Case.FirstHeight) +
+                                  RleHeader(2, 8, 128, Case.SecondHeight) + "id" + Packets +
+                                  Case.Tail;
+        EXPECT_EQ(Find(TArchiveKind::Texture, Entry), Case.Start) << Case.Name;
+    }
+}
+
+// Two images whose packets begin apart and meet: the first image's data starts at byte 36, in the
+// second one's image id; its first packet, raw, runs over the second image's first packet, a run
+// of one pixel at byte 40, and both go on from byte 42 with a raw packet of 127 pixels.
+TEST(FindPayload, FollowsImagesWhosePacketsMeet) {
+    std::string Data = "\x04\x40\x40\x40"; // the second image's id; a raw packet of 5 pixels
+    Data += "\x80\x40";                    // 40: a run of one pixel
+    Data += '\x7E';                        // 42: a raw packet of 127 pixels
+    Data.append(127, '\x40');
+    const struct {
+        std::uint32_t FirstWidth;  // its packets hold 5 + 127 pixels
+        std::uint32_t SecondWidth; // its packets hold 1 + 127 pixels
+        std::optional<std::int64_t> Start;
+    } Cases[] = {
+        {132, 128, 0},
+        {133, 128, 18},
+        {132, 129, 0},
+        {131, 129, std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Entry =
+            RleHeader(18, 8, Case.FirstWidth, 1) + RleHeader(4, 8, Case.SecondWidth, 1) + Data;
+        EXPECT_EQ(Find(TArchiveKind::Texture, Entry), Case.Start)
+            << Case.FirstWidth << " " << Case.SecondWidth;
+    }
+}
+
+// Headers back to back, of every pixel size, of the largest image: each starts a chain of packets
+// that runs to the entry's end. The image behind them is still found, and the entry is read
+// about once, not once for every header.
+TEST(FindPayload, ReadsAnEntryOfFalseStartsAboutOnce) {
+    std::string FalseStarts;
+    for (int i = 0; FalseStarts.size() < 32 * 1024; ++i) {
+        FalseStarts += RleHeader(0, static_cast<std::uint8_t>(std::array{8, 16, 24, 32}[i % 4]),
+                                 0xFFFF, 0xFFFF);
+    }
+    FalseStarts.resize(32 * 1024);
+    const std::string Image = RleHeader(0, 8, 128, 512) + RawPackets(512, 1);
+    TStringReader Reader(FalseStarts + Image);
+    const auto Payload = FindPayload(TArchiveKind::Texture, Reader);
+    ASSERT_TRUE(Payload.has_value());
+    EXPECT_EQ(Payload->Start, std::ssize(FalseStarts));
+    EXPECT_LT(Reader.BytesRead(), 3 * Reader.Size());
 }
 
 // Only the first bytes and the footer of an uncompressed image are read, whatever its size.

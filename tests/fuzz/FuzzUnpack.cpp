@@ -8,12 +8,16 @@
 //
 // Byte 3 of the header is not read by a run. The fuzzer uses its two low bits to choose how the
 // system answers the run's file-to-file copies (see TCopyMode below), so that both ways of copying
-// entry data, and the switch from one to the other in the middle of an entry, get fuzzed; and its
+// entry data, and the switch from one to the other in the middle of an entry, get fuzzed; its
 // bit 2 to fill the output folder beforehand with earlier files under every name the run writes,
-// so that replacing a file gets fuzzed as well as making one.
+// so that replacing a file gets fuzzed as well as making one; its bit 3 to cut the game's headers
+// off texture and model entries (ExpectedPayload.h); and its bit 4 to pick entries by index, with
+// ranges from the header's unread bytes (ExpectedSelection.h).
 
 #include "archive/TPakUnpacker.h"
 #include "runtime/ProgressRange.h"
+#include "tests/fuzz/ExpectedPayload.h"
+#include "tests/fuzz/ExpectedSelection.h"
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
@@ -57,6 +61,9 @@ enum class TCopyMode {
 };
 
 constexpr std::size_t kShortCopy = 7;
+
+constexpr unsigned kEarlierFilesFlag = 0x04;
+constexpr unsigned kCutHeadersFlag = 0x08;
 
 TCopyMode GCopyMode = TCopyMode::Whole;
 int GCopiesMade = 0;
@@ -102,8 +109,10 @@ enum class THeld { Whole, NoData, CutShort, OutsideOffset };
 struct TExpectedEntry {
     std::int32_t FIndex = 0;
     std::string FName;
-    std::string FData;
+    std::string FData; // what its file holds
     THeld FHeld = THeld::Whole;
+    std::int64_t FStored = 0; // the bytes the archive holds of it
+    THeaderCut FCut = THeaderCut::NotAsked;
 };
 
 struct TExpectedRun {
@@ -113,6 +122,10 @@ struct TExpectedRun {
     std::string FLog; // the whole text of Extract.log
     // Where the table ends before its count: the records it holds whole; -1 when it does not.
     std::int32_t FTableCutAfter = -1;
+    bool FCutHeaders = false;
+    std::optional<std::vector<TIndexRange>> FPicked;
+    // The error that refuses the pick before anything is made.
+    std::optional<std::string> FPickRefusal;
 };
 
 THeld HeldOf(std::string_view Input, std::int32_t Offset, std::int32_t Size) {
@@ -143,11 +156,15 @@ std::string FormatHex(std::uint32_t Value, int MinDigits) {
     return Text;
 }
 
-std::string MakeEntryName(std::int32_t Index, std::int32_t Count, std::int32_t Code) {
+std::string PadIndex(std::int32_t Index, std::int32_t Count) {
     const int Digits = static_cast<int>(std::to_string(Count).size());
     char Number[16];
     std::snprintf(Number, sizeof Number, "%0*d", Digits, static_cast<int>(Index));
-    std::string Name = Number;
+    return Number;
+}
+
+std::string MakeEntryName(std::int32_t Index, std::int32_t Count, std::int32_t Code) {
+    std::string Name = PadIndex(Index, Count);
     if (Code == 0x20) {
         return Name + ".wav";
     }
@@ -167,8 +184,25 @@ std::string CutEntryData(std::string_view Input, std::int32_t Offset, std::int32
         Input.substr(static_cast<std::size_t>(Offset), static_cast<std::size_t>(Length)));
 }
 
+// With the headers cut off: the entry's payload, if one is found, under the name of its format.
+void CutHeader(TExpectedEntry& Entry, std::string_view Signature, std::int32_t Count) {
+    const bool Texture = Signature == "TEX";
+    if (Signature == "SND" || Entry.FData.empty()) {
+        return;
+    }
+    const std::optional<std::int64_t> Start =
+        Texture ? ExpectTgaStart(Entry.FData) : Expect3dsStart(Entry.FData);
+    Entry.FCut = Start ? THeaderCut::Cut : THeaderCut::KeptWhole;
+    if (Start) {
+        Entry.FName = PadIndex(Entry.FIndex, Count) + (Texture ? ".tga" : ".3ds");
+        Entry.FData.erase(0, static_cast<std::size_t>(*Start));
+    }
+}
+
 TExpectedRun PredictRun(std::string_view Input) {
     TExpectedRun Run;
+    Run.FCutHeaders = Input.size() > 3 && (static_cast<unsigned char>(Input[3]) & kCutHeadersFlag);
+    Run.FPicked = PickedRanges(Input);
     const std::string_view Signature = Input.substr(0, 3);
     Run.FAccepted =
         Input.size() >= 3 && (Signature == "SND" || Signature == "TEX" || Signature == "MDL");
@@ -179,9 +213,28 @@ TExpectedRun PredictRun(std::string_view Input) {
     if (Run.FCount < 0) {
         return Run;
     }
-    Run.FLog = "=== Start ===\r\n";
     const auto End = static_cast<std::int64_t>(Input.size());
-    for (std::int64_t i = 0; i < Run.FCount; ++i) {
+    const auto Records =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, End - kHeaderSize) / kEntrySize);
+    std::int32_t Limit = Run.FCount;
+    if (Run.FPicked) {
+        Run.FPickRefusal = PickRefusal(*Run.FPicked, Run.FCount, Records, [&](std::int32_t i) {
+            const auto At = static_cast<std::size_t>(kHeaderSize + kEntrySize * i);
+            return ReadNumberAt(Input, At) != 0 && ReadNumberAt(Input, At + 4) != 0 &&
+                   ReadNumberAt(Input, At + 8) != 0;
+        });
+        if (Run.FPickRefusal) {
+            return Run;
+        }
+        // The walk ends at the last entry picked.
+        std::int32_t Last = 0;
+        for (const TIndexRange& Range : *Run.FPicked) {
+            Last = std::max(Last, Range.Last);
+        }
+        Limit = std::min(Limit, Last + 1);
+    }
+    Run.FLog = "=== Start ===\r\n";
+    for (std::int64_t i = 0; i < Limit; ++i) {
         const std::int64_t At = kHeaderSize + kEntrySize * i;
         if (At + kEntrySize > End) {
             Run.FTableCutAfter = static_cast<std::int32_t>(i);
@@ -190,12 +243,17 @@ TExpectedRun PredictRun(std::string_view Input) {
         const std::int32_t Code = ReadNumberAt(Input, static_cast<std::size_t>(At));
         const std::int32_t Offset = ReadNumberAt(Input, static_cast<std::size_t>(At + 4));
         const std::int32_t Size = ReadNumberAt(Input, static_cast<std::size_t>(At + 8));
-        if (Code == 0 || Offset == 0 || Size == 0) {
+        const auto Index = static_cast<std::int32_t>(i);
+        if (Code == 0 || Offset == 0 || Size == 0 ||
+            (Run.FPicked && !IsPicked(*Run.FPicked, Index))) {
             continue;
         }
-        const auto Index = static_cast<std::int32_t>(i);
         TExpectedEntry Entry{Index, MakeEntryName(Index, Run.FCount, Code),
                              CutEntryData(Input, Offset, Size), HeldOf(Input, Offset, Size)};
+        Entry.FStored = std::ssize(Entry.FData);
+        if (Run.FCutHeaders) {
+            CutHeader(Entry, Input.substr(0, 3), Run.FCount);
+        }
         Run.FLog += Entry.FName + " [" + FormatHex(static_cast<std::uint32_t>(At), 8) +
                     "]: " + FormatHex(static_cast<std::uint32_t>(Offset), 8) + ", " +
                     FormatHex(static_cast<std::uint32_t>(Size), 8) + "\r\n";
@@ -226,6 +284,10 @@ public:
     TCheckingHost(const TExpectedRun& Expected, std::string Dir, TObservedCalls& Calls)
         : FExpected(Expected), FDir(std::move(Dir)), FCalls(Calls) {
         FStopped = false;
+        CutHeaders(Expected.FCutHeaders);
+        if (Expected.FPicked) {
+            SelectEntries(TEntrySelection(*Expected.FPicked));
+        }
     }
 
 protected:
@@ -292,10 +354,11 @@ protected:
         Check(Log.find(Entry.FName + " [") != std::string::npos, "ShowWritten before the log line");
         const bool Damaged = Entry.FHeld == THeld::CutShort || Entry.FHeld == THeld::OutsideOffset;
         Check(Written.Extent.IsDamaged() == Damaged, "ShowWritten tells damage wrongly");
-        if (Written.Extent.Stored != static_cast<std::int64_t>(Entry.FData.size())) {
+        if (Written.Extent.Stored != Entry.FStored) {
             Fail("ShowWritten says " + std::to_string(Written.Extent.Stored) + " bytes are held, " +
-                 std::to_string(Entry.FData.size()) + " are");
+                 std::to_string(Entry.FStored) + " are");
         }
+        Check(Written.HeaderCut == Entry.FCut, "ShowWritten tells the header's cut wrongly");
         ++FCalls.FWritten;
     }
 
@@ -376,7 +439,7 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected, bool Earl
         const std::string OutDir = Temp / kOutName;
         test::WriteFile(PakPath, std::string(Input));
 
-        if (EarlierFiles && Expected.FAccepted && Expected.FCount >= 0) {
+        if (EarlierFiles && Expected.FAccepted && Expected.FCount >= 0 && !Expected.FPickRefusal) {
             mkdir(OutDir.c_str(), 0777);
             for (const auto& Entry : Expected.FEntries) {
                 test::WriteFile(OutDir + "/" + Entry.FName, kEarlier);
@@ -418,6 +481,15 @@ void RunAndCheck(std::string_view Input, const TExpectedRun& Expected, bool Earl
                      " instead of the host's refusal");
             }
             Check(Calls.FErrors == 0 && Calls.FShown == 0, "a negative count made progress");
+            CheckFolderHolds(Temp.Path(), {kArchiveName});
+        } else if (Expected.FPickRefusal) {
+            if (Thrown != Expected.FPickRefusal) {
+                Fail("a pick the archive cannot serve ended in " +
+                     (Thrown ? "the exception " + QuoteText(*Thrown) : "no exception") +
+                     " instead of " + QuoteText(*Expected.FPickRefusal));
+            }
+            Check(Calls.FErrors == 0 && Calls.FResets == 1 && Calls.FShown == 0,
+                  "a refused pick made progress");
             CheckFolderHolds(Temp.Path(), {kArchiveName});
         } else {
             if (Thrown) {
@@ -487,7 +559,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     GCopyMode = Size > 3 ? static_cast<TCopyMode>(Data[3] & 3) : TCopyMode::Whole;
     GCopiesMade = 0;
-    RunAndCheck(Input, Expected, Size > 3 && (Data[3] & 4) != 0);
+    RunAndCheck(Input, Expected, Size > 3 && (Data[3] & kEarlierFilesFlag) != 0);
     GCopyMode = TCopyMode::Whole;
     return 0;
 }
