@@ -5,6 +5,7 @@
 
 #include "runtime/SysFaults.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -144,15 +145,28 @@ int Duplicate(int Fd) {
     return Copy;
 }
 
-// Through the descriptor's name under /proc: linking the descriptor itself (AT_EMPTY_PATH) takes
-// a privilege that users lack.
+// The descriptor itself is linked where the system lets a user link a file it opened (Linux 6.10
+// and later); elsewhere, where that takes a privilege users lack, its name under /proc is.
 int LinkTemporary(int Fd, const char* Path) {
     if (Faulted(TCall::Link, Path)) {
         return -1;
     }
+    static std::atomic<bool> GLinksDescriptors = true;
+    if (GLinksDescriptors.load(std::memory_order_relaxed)) {
+        const int Result = Retry([&] { return ::linkat(Fd, "", AT_FDCWD, Path, AT_EMPTY_PATH); });
+        if (Result == 0 || (errno != ENOENT && errno != EPERM)) {
+            return Result;
+        }
+        // The folder may be gone as well: the way through /proc tells.
+    }
     char Source[32];
     std::snprintf(Source, sizeof Source, "/proc/self/fd/%d", Fd);
-    return Retry([&] { return ::linkat(AT_FDCWD, Source, AT_FDCWD, Path, AT_SYMLINK_FOLLOW); });
+    const int Result =
+        Retry([&] { return ::linkat(AT_FDCWD, Source, AT_FDCWD, Path, AT_SYMLINK_FOLLOW); });
+    if (Result == 0) {
+        GLinksDescriptors = false;
+    }
+    return Result;
 }
 
 int NameKind(const char* Path, TNameKind* Kind) {
