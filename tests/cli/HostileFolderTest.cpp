@@ -120,9 +120,11 @@ std::string PlainArchive(const TTempDir& Temp) {
     return Temp / "sound.pak";
 }
 
+#ifndef _WIN32
 void Link(const std::string& Target, const std::string& Name) {
     fs::create_symlink(FsPath(Target), FsPath(Name));
 }
+#endif
 
 std::string InUse(const std::string& Verb, const std::string& Path) {
     return "cannot " + Verb + " \"" + Path + "\": The file is in use by another program";
