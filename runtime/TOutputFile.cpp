@@ -137,40 +137,41 @@ void TOutputFile::Commit() {
     FCommitted = true;
 }
 
-// The close is where a file system reports the last errors of its writes, and a file that had any
-// gets no name: a copy of the descriptor keeps the file until it has one.
+// A file system that makes unnamed files is a local one, and reports no errors at a close; should
+// one come all the same, the name given is taken back before the close's error is reported.
 void TOutputFile::CommitUnnamed() {
-    const TFileHandle Unnamed(sys::Duplicate(FHandle.Get()));
-    if (!Unnamed) {
-        ThrowCreateError(FPath, errno);
-    }
-    if (const int Error = FHandle.Close(); Error != 0) {
-        ThrowWriteError(Error);
-    }
     FReplaced.Close();
-    if (sys::LinkTemporary(Unnamed.Get(), FPath.c_str()) == 0) {
+    if (sys::LinkTemporary(FHandle.Get(), FPath.c_str()) == 0) {
+        if (const int Error = FHandle.Close(); Error != 0) {
+            sys::Unlink(FPath.c_str());
+            ThrowWriteError(Error);
+        }
         return;
     }
     if (errno != EEXIST) {
         ThrowCreateError(FPath, errno);
     }
     // A taken name is not linked over: the file gets a temporary name, which is renamed over the
-    // name in one step.
-    LinkTemporary(Unnamed);
+    // name in one step once the file is closed.
+    LinkTemporary();
+    if (const int Error = FHandle.Close(); Error != 0) {
+        ThrowWriteError(Error);
+    }
     if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
         const int Error = errno;
-        sys::Unlink(FTemporary.c_str());
-        FTemporary.clear();
+        if (Error == ENOENT) {
+            FTemporary.clear(); // gone already: the name may be another writer's by now
+        }
         ThrowCreateError(FPath, Error);
     }
 }
 
-void TOutputFile::LinkTemporary(const TFileHandle& Unnamed) {
+void TOutputFile::LinkTemporary() {
     // Held while it has a name, as every temporary file is; nobody else can hold it yet.
-    sys::Lock(Unnamed.Get());
+    sys::Lock(FHandle.Get());
     for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
         std::string Name = TemporaryName(FPath, Attempt);
-        if (sys::LinkTemporary(Unnamed.Get(), Name.c_str()) == 0) {
+        if (sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0) {
             FTemporary = std::move(Name);
             return;
         }

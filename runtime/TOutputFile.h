@@ -51,7 +51,7 @@ private:
     void OpenTemporary();
     void CommitUnnamed();
     void CommitTemporary();
-    void LinkTemporary(const TFileHandle& Unnamed);
+    void LinkTemporary();
     void SetInProgress(bool Writing) noexcept;
 
     std::string FPath;

@@ -176,8 +176,8 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
          "Permission denied",
          false},
 #ifndef _WIN32
-        // On Windows a file is closed before it is renamed: it needs no copy of its descriptor.
-        {"copy of the descriptor", {{TCall::Duplicate, EMFILE}}, "Too many open files", false},
+        // A temporary file stays locked through a copy of its descriptor until it is renamed; on
+        // Windows it is closed first, as a file that is open cannot be renamed there.
         {"copy of the temporary's descriptor",
          {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Duplicate, EMFILE}},
          "Too many open files",
