@@ -171,7 +171,11 @@ TEST_F(TRunControl, TheStopQuestionComesUpWhileALargeEntryIsCopied) {
     const std::string Large(8 * TEntryBuffer::kCapacity + 3, 'L');
     WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, Large).Entry(0x20, "next").Build());
     const std::string First = OutDir + "/0.wav";
-    sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV, "0.wav"},
+    // Written under a temporary name (as where the system makes no unnamed files), so that the
+    // file can be looked at while it is written.
+    const std::string Writing = First + ".partial";
+    sys::InjectFaults({{sys::TCall::OpenTemporary, EOPNOTSUPP},
+                       {sys::TCall::CopyFileRange, EXDEV, "0.wav"},
                        {sys::TCall::Write, 0, "0.wav", 0, std::chrono::milliseconds(40)}});
     // The button is pressed as soon as part of the entry is in its file.
     std::optional<std::uintmax_t> SizeAtQuestion;
@@ -179,12 +183,12 @@ TEST_F(TRunControl, TheStopQuestionComesUpWhileALargeEntryIsCopied) {
     Presser.setInterval(5);
     QObject::connect(&Presser, &QTimer::timeout, [&] {
         std::error_code Error;
-        const auto Size = fs::file_size(First, Error);
+        const auto Size = fs::file_size(Writing, Error);
         if (Error || Size == 0) {
             return;
         }
         Presser.stop();
-        AnswerNextBox(QMessageBox::Yes, [&] { SizeAtQuestion = fs::file_size(First); });
+        AnswerNextBox(QMessageBox::Yes, [&] { SizeAtQuestion = fs::file_size(Writing); });
         Form.btnExtract.Click();
     });
     Presser.start();
