@@ -82,8 +82,32 @@ int Stat(const char* Path, struct stat* Info);
 int FStat(int Fd, struct stat* Info);
 int MakeDir(const char* Path);
 // Puts the file From under the name To, in one step, replacing whatever file or link To names.
+// On Windows a sharing violation (another program, a virus scanner say, has either file open for
+// a moment) is tried again for a short while (kSharingPatience) before the move is refused.
 int Rename(const char* From, const char* To);
 int Unlink(const char* Path);
+
+// An unnamed file open for writing in the folder of Path, which LinkTemporary gives a name once it
+// is written: if the process ends before, by whatever means, nothing of it is left. Refused with
+// EOPNOTSUPP where the file system makes no such file, and always on Windows.
+int OpenTemporary(const char* Path);
+// A second descriptor of the same open file: it keeps the file open, and its lock held, after Fd
+// is closed.
+int Duplicate(int Fd);
+// Gives the unnamed file Fd (from OpenTemporary) the name Path. A name that is taken is not
+// replaced: EEXIST.
+int LinkTemporary(int Fd, const char* Path);
+
+// True where a new file is held for no one else to open from the moment it is made (Windows, a
+// file shared with no one); elsewhere a writer makes it its own with Lock once it has made it.
+#ifdef _WIN32
+inline constexpr bool kCreateHolds = true;
+#else
+inline constexpr bool kCreateHolds = false;
+#endif
+
+// How long a sharing violation of Rename is tried again on Windows.
+inline constexpr std::chrono::milliseconds kSharingPatience{2000};
 // What Path names (Missing when nothing does); -1 only when the system cannot tell.
 int NameKind(const char* Path, TNameKind* Kind);
 int Identify(int Fd, TFileId* Id);
@@ -92,8 +116,12 @@ bool CanAllocate();
 
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone
-// through. A failing close still releases its descriptor, as a real one does. With Errno 0 the
-// call does not fail but is held back by Delay first, as on a slow disk.
+// through, Times calls in a row (0: every call from then on). Faults made for Open apply to
+// OpenTemporary as well; a descriptor from Duplicate is matched by the path of the one it copies. A
+// failing close still releases its descriptor, as a real one does. With Errno 0 the call does not
+// fail but is held back by Delay first, as on a slow disk. OpenTemporary and LinkTemporary match
+// the name the file is to have, and a descriptor from OpenTemporary is matched by that name as
+// well.
 enum class TCall {
     Open,
     Close,
@@ -103,6 +131,9 @@ enum class TCall {
     Lock,
     MakeDir,
     Rename,
+    OpenTemporary,
+    Duplicate,
+    Link,
     Allocate,
 };
 
@@ -112,6 +143,7 @@ struct TFault {
     std::string PathPart = {};
     int Skip = 0;
     std::chrono::milliseconds Delay = {};
+    int Times = 0;
 };
 
 // Arms the faults; an empty list disarms them.

@@ -51,6 +51,12 @@ bool Faulted(TCall Call, std::string_view Path) {
             std::this_thread::sleep_for(Fault.Delay);
             continue;
         }
+        if (Fault.Times < 0) {
+            continue; // all its failures made
+        }
+        if (Fault.Times > 0 && --Fault.Times == 0) {
+            Fault.Times = -1;
+        }
         errno = Fault.Errno;
         return true;
     }
@@ -68,6 +74,15 @@ bool Faulted(TCall Call, int Fd) {
 void Opened(int Fd, const char* Path) {
     if (GArmed) {
         Plan().Paths[Fd] = Path;
+    }
+}
+
+void Duplicated(int Fd, int Copy) {
+    if (GArmed) {
+        const auto Known = Plan().Paths.find(Fd);
+        if (Known != Plan().Paths.end()) {
+            Plan().Paths[Copy] = Known->second;
+        }
     }
 }
 

@@ -17,6 +17,9 @@ bool Faulted(TCall Call, int Fd);
 // The descriptor Fd has just been opened from Path.
 void Opened(int Fd, const char* Path);
 
+// The descriptor Copy has just been made from Fd: it is matched by Fd's path.
+void Duplicated(int Fd, int Copy);
+
 // Closes Fd with the system's own close, or fails the close on purpose where a fault says so:
 // the descriptor is released either way, as it is by a real close that fails.
 int Close(int Fd, int (*SystemClose)(int));

@@ -3,6 +3,7 @@
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +16,11 @@ namespace {
 std::atomic<const char*> GInProgress = nullptr;
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow;
+// Temporary names tried for one file; each is taken only while another writer holds it.
+constexpr int kMaxAttempts = 1000;
+// How often one temporary name is freed of a file left behind before the next one is tried: a
+// writer that makes it again at once is a live one.
+constexpr int kMaxRemovals = 3;
 
 [[noreturn]] void ThrowCreateError(const std::string& Path, int Errno) {
     throw FileError(TFileAction::Create, Path, Errno);
@@ -23,23 +28,22 @@ constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow;
 
 } // namespace
 
+// The file is made first, as the system would be asked to make it under its name; what the name
+// stands for is looked at after.
 TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
-    // A new name is simply made, and written in place: nothing is lost if it stays partial, since
-    // a failure removes it. Making only new files matters for speed as well: on ext4, emptying a
-    // file or renaming over one makes its next close write it out at once.
-    FHandle = TFileHandle(sys::Open(FPath.c_str(), kCreateFlags, 0666));
-    if (FHandle) {
-        FWritePath = FPath;
-        SetInProgress(true);
-        return;
-    }
-    if (errno != EEXIST) {
+    FHandle = TFileHandle(sys::OpenTemporary(FPath.c_str()));
+    FUnnamed = static_cast<bool>(FHandle);
+    if (!FUnnamed && errno != EOPNOTSUPP) {
         ThrowCreateError(FPath, errno);
     }
-    OpenBeside();
+    RefuseHeldName();
+    RemoveStaleTemporaries(FPath);
+    if (!FUnnamed) {
+        OpenTemporary();
+    }
 }
 
-void TOutputFile::OpenBeside() {
+void TOutputFile::RefuseHeldName() {
     sys::TNameKind Kind = sys::TNameKind::Missing;
     if (sys::NameKind(FPath.c_str(), &Kind) != 0) {
         ThrowCreateError(FPath, errno);
@@ -47,34 +51,45 @@ void TOutputFile::OpenBeside() {
     if (Kind == sys::TNameKind::Folder) {
         ThrowCreateError(FPath, EISDIR);
     }
-    if (Kind == sys::TNameKind::File) {
-        // Whoever holds the file keeps it: another program (a lock, or on Windows a file shared
-        // with no one), or this process, when the file is the archive it reads.
-        FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
-        if (!FReplaced && errno == EWOULDBLOCK) {
+    if (Kind != sys::TNameKind::File) {
+        return;
+    }
+    // Whoever holds the file keeps it: another program (a lock, or on Windows a file shared with
+    // no one), or this process, when the file is the archive it reads.
+    FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+    if (!FReplaced && errno == EWOULDBLOCK) {
+        ThrowCreateError(FPath, EWOULDBLOCK);
+    }
+    if (FReplaced) {
+        sys::TFileId Id;
+        if ((sys::Identify(FReplaced.Get(), &Id) == 0 && TFileStream::IsHeld(Id)) ||
+            (sys::Lock(FReplaced.Get()) != 0 && errno == EWOULDBLOCK)) {
             ThrowCreateError(FPath, EWOULDBLOCK);
         }
-        if (FReplaced) {
-            sys::TFileId Id;
-            if ((sys::Identify(FReplaced.Get(), &Id) == 0 && TFileStream::IsHeld(Id)) ||
-                (sys::Lock(FReplaced.Get()) != 0 && errno == EWOULDBLOCK)) {
-                ThrowCreateError(FPath, EWOULDBLOCK);
-            }
-        }
     }
-    for (int Attempt = 1;; ++Attempt) {
-        FWritePath = FPath + ".partial" + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
-        FHandle = TFileHandle(sys::Open(FWritePath.c_str(), kCreateFlags, 0666));
+}
+
+void TOutputFile::OpenTemporary() {
+    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
+        std::string Name = TemporaryName(FPath, Attempt);
+        FHandle = CreateTemporary(Name);
         if (FHandle) {
+            FTemporary = std::move(Name);
             SetInProgress(true);
             return;
         }
-        if (errno != EEXIST || Attempt == 1000) {
-            const int Error = errno;
-            FWritePath.clear();
+        const int Error = errno;
+        if (Error != EEXIST) {
             ThrowCreateError(FPath, Error);
         }
+        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
+            ++Removals;
+            --Attempt; // the same name again
+        } else {
+            Removals = 0;
+        }
     }
+    ThrowCreateError(FPath, EEXIST);
 }
 
 const char* TOutputFile::InProgress() noexcept {
@@ -82,15 +97,23 @@ const char* TOutputFile::InProgress() noexcept {
 }
 
 void TOutputFile::SetInProgress(bool Writing) noexcept {
-    GInProgress = Writing ? FWritePath.c_str() : nullptr;
+    GInProgress = Writing ? FTemporary.c_str() : nullptr;
 }
 
 TOutputFile::~TOutputFile() {
-    if (!FCommitted && !FWritePath.empty()) {
-        SetInProgress(false);
-        FHandle.Close();
-        sys::Unlink(FWritePath.c_str());
+    if (FCommitted) {
+        return;
     }
+    SetInProgress(false);
+    // Removed while still held, where the system lets a file held open be removed: no cleaner can
+    // have taken the name for a file of its own meanwhile.
+    if (sys::kCreateHolds) {
+        FHandle.Close();
+    }
+    if (!FTemporary.empty()) {
+        sys::Unlink(FTemporary.c_str());
+    }
+    FHandle.Close();
 }
 
 void TOutputFile::Write(const void* Data, std::size_t Count) {
@@ -106,6 +129,76 @@ void TOutputFile::Write(const void* Data, std::size_t Count) {
 }
 
 void TOutputFile::Commit() {
+    if (FUnnamed) {
+        CommitUnnamed();
+    } else {
+        CommitTemporary();
+    }
+    FCommitted = true;
+}
+
+// A file system that makes unnamed files is a local one, and reports no errors at a close; should
+// one come all the same, the name given is taken back before the close's error is reported.
+void TOutputFile::CommitUnnamed() {
+    FReplaced.Close();
+    if (sys::LinkTemporary(FHandle.Get(), FPath.c_str()) == 0) {
+        if (const int Error = FHandle.Close(); Error != 0) {
+            sys::Unlink(FPath.c_str());
+            ThrowWriteError(Error);
+        }
+        return;
+    }
+    if (errno != EEXIST) {
+        ThrowCreateError(FPath, errno);
+    }
+    // A taken name is not linked over: the file gets a temporary name, which is renamed over the
+    // name in one step once the file is closed.
+    LinkTemporary();
+    if (const int Error = FHandle.Close(); Error != 0) {
+        ThrowWriteError(Error);
+    }
+    if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
+        const int Error = errno;
+        if (Error == ENOENT) {
+            FTemporary.clear(); // gone already: the name may be another writer's by now
+        }
+        ThrowCreateError(FPath, Error);
+    }
+}
+
+void TOutputFile::LinkTemporary() {
+    // Held while it has a name, as every temporary file is; nobody else can hold it yet.
+    sys::Lock(FHandle.Get());
+    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
+        std::string Name = TemporaryName(FPath, Attempt);
+        if (sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0) {
+            FTemporary = std::move(Name);
+            return;
+        }
+        const int Error = errno;
+        if (Error != EEXIST) {
+            ThrowCreateError(FPath, Error);
+        }
+        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
+            ++Removals;
+            --Attempt;
+        } else {
+            Removals = 0;
+        }
+    }
+    ThrowCreateError(FPath, EEXIST);
+}
+
+void TOutputFile::CommitTemporary() {
+    // A copy of the descriptor keeps the temporary file locked after the close, until it has its
+    // name. On Windows the file must be closed to be renamed; nobody can open it meanwhile anyway.
+    TFileHandle Holder;
+    if (!sys::kCreateHolds) {
+        Holder = TFileHandle(sys::Duplicate(FHandle.Get()));
+        if (!Holder) {
+            ThrowCreateError(FPath, errno);
+        }
+    }
     if (const int Error = FHandle.Close(); Error != 0) {
         ThrowWriteError(Error);
     }
@@ -113,10 +206,12 @@ void TOutputFile::Commit() {
     SetInProgress(false);
     // Windows replaces no file that is open, this object's own hold on it included.
     FReplaced.Close();
-    if (FWritePath != FPath && sys::Rename(FWritePath.c_str(), FPath.c_str()) != 0) {
-        ThrowCreateError(FPath, errno);
+    if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
+        const int Error = errno;
+        sys::Unlink(FTemporary.c_str());
+        FTemporary.clear();
+        ThrowCreateError(FPath, Error);
     }
-    FCommitted = true;
 }
 
 void TOutputFile::ThrowWriteError(int Errno) const {

@@ -1,13 +1,17 @@
 #pragma once
 
-// A file made for writing that appears under its name only once it is complete.
+// A file made for writing that appears under its name only once it is complete, whatever ends the
+// process.
 //
-// A new name is written in place. A name that is taken (by an earlier file, a link, anything but a
-// folder) keeps what it holds until the new file is whole: the bytes go to a partial file beside
-// it, "NAME.partial" (or "NAME.partial-2", ... when that is taken), which Commit renames over the
-// name in one step. A link under the name is replaced, never followed. A file that is not
-// committed is removed when the object goes, on every path, errors included; only a process
-// killed outright can leave a partial file behind.
+// Where the file system makes unnamed files (Linux), the bytes go to an unnamed file in the
+// folder, which Commit names: a process that ends before leaves nothing at all. Elsewhere (and on
+// Windows) they go to a temporary file beside the name (runtime/TemporaryFiles.h), which Commit
+// renames over the name in one step; a temporary file that a process ended before its time left
+// behind is removed by the next writer of the name.
+//
+// A name that is taken (by an earlier file, a link, anything but a folder) keeps what it holds
+// until the new file is whole. A link under the name is replaced, never followed. A file that is
+// not committed is removed when the object goes, on every path, errors included.
 
 #include "runtime/TFileHandle.h"
 
@@ -31,26 +35,32 @@ public:
     // Closes the file and puts it under its name.
     void Commit();
 
-    // The file being written right now, if any: a name a signal handler that ends the process
-    // may remove, so that not even then a partial file stays behind. Safe in a signal handler.
+    // The temporary file being written right now, if any: a name a signal handler that ends the
+    // process may remove, so that not even then a temporary file stays behind. Safe in a signal
+    // handler.
     static const char* InProgress() noexcept;
 
     int Handle() const noexcept { return FHandle.Get(); }
     const std::string& Path() const noexcept { return FPath; }
 
-    // "Cannot write file "PATH". CAUSE", PATH being the file's name, not that of its partial file.
+    // "Cannot write file "PATH". CAUSE", PATH being the file's name, not that of its temporary.
     [[noreturn]] void ThrowWriteError(int Errno) const;
 
 private:
-    void OpenBeside();
+    void RefuseHeldName();
+    void OpenTemporary();
+    void CommitUnnamed();
+    void CommitTemporary();
+    void LinkTemporary();
     void SetInProgress(bool Writing) noexcept;
 
     std::string FPath;
-    // Where the bytes go until Commit: FPath itself, or the partial file beside it.
-    std::string FWritePath;
+    // The temporary file under its own name, once there is one; empty for none.
+    std::string FTemporary;
     TFileHandle FHandle;
     // The file being replaced, held (and locked) until Commit so that no other run takes it.
     TFileHandle FReplaced;
+    bool FUnnamed = false;
     bool FCommitted = false;
 };
 

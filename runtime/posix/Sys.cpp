@@ -5,9 +5,12 @@
 
 #include "runtime/SysFaults.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -102,6 +105,68 @@ int Rename(const char* From, const char* To) {
 
 int Unlink(const char* Path) {
     return Retry([&] { return ::unlink(Path); });
+}
+
+int OpenTemporary(const char* Path) {
+    if (Faulted(TCall::OpenTemporary, Path) || Faulted(TCall::Open, Path)) {
+        return -1;
+    }
+    // Without /proc (a bare container, say) such a file could never be given its name.
+    static const bool GCanLink = ::access("/proc/self/fd", F_OK) == 0;
+    if (!GCanLink) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const char* Slash = std::strrchr(Path, '/');
+    const std::string Folder = Slash == nullptr ? std::string(".")
+                               : Slash == Path  ? std::string("/")
+                                                : std::string(Path, Slash);
+    const int Fd =
+        Retry([&] { return ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    if (Fd < 0) {
+        // A system older than unnamed files takes the flag for a folder opened to write.
+        if (errno == EISDIR || errno == EINVAL) {
+            errno = EOPNOTSUPP;
+        }
+        return -1;
+    }
+    faults::Opened(Fd, Path);
+    return Fd;
+}
+
+int Duplicate(int Fd) {
+    if (Faulted(TCall::Duplicate, Fd)) {
+        return -1;
+    }
+    const int Copy = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    if (Copy >= 0) {
+        faults::Duplicated(Fd, Copy);
+    }
+    return Copy;
+}
+
+// The descriptor itself is linked where the system lets a user link a file it opened (Linux 6.10
+// and later); elsewhere, where that takes a privilege users lack, its name under /proc is.
+int LinkTemporary(int Fd, const char* Path) {
+    if (Faulted(TCall::Link, Path)) {
+        return -1;
+    }
+    static std::atomic<bool> GLinksDescriptors = true;
+    if (GLinksDescriptors.load(std::memory_order_relaxed)) {
+        const int Result = Retry([&] { return ::linkat(Fd, "", AT_FDCWD, Path, AT_EMPTY_PATH); });
+        if (Result == 0 || (errno != ENOENT && errno != EPERM)) {
+            return Result;
+        }
+        // The folder may be gone as well: the way through /proc tells.
+    }
+    char Source[32];
+    std::snprintf(Source, sizeof Source, "/proc/self/fd/%d", Fd);
+    const int Result =
+        Retry([&] { return ::linkat(AT_FDCWD, Source, AT_FDCWD, Path, AT_SYMLINK_FOLLOW); });
+    if (Result == 0) {
+        GLinksDescriptors = false;
+    }
+    return Result;
 }
 
 int NameKind(const char* Path, TNameKind* Kind) {

@@ -5,6 +5,7 @@
 #include "runtime/Sys.h"
 
 #include "runtime/SysFaults.h"
+#include "runtime/win32/LongPaths.h"
 #include "runtime/win32/WideText.h"
 #include "runtime/win32/Win32Errors.h"
 
@@ -29,13 +30,15 @@ HANDLE HandleOf(int Fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(Fd));
 }
 
-// The UTF-16 name of Path; a path that is no UTF-8 is a name the system would refuse.
+// The UTF-16 name of Path as the system is to take it (win32/LongPaths.h); a path that is no
+// UTF-8 is a name the system would refuse.
 std::optional<std::wstring> WideName(const char* Path) {
     auto Name = win32::WideFromUtf8(Path);
     if (!Name) {
         errno = win32::ErrnoFromWin32(ERROR_INVALID_NAME);
+        return Name;
     }
-    return Name;
+    return win32::LongPath(*Name);
 }
 
 bool IsFolder(const std::wstring& Name) {
@@ -211,19 +214,29 @@ int MakeDir(const char* Path) {
 }
 
 // The system's own replacing move. A file another program holds open is not replaced: the move
-// is refused (a sharing violation, EWOULDBLOCK).
+// is refused (a sharing violation, EWOULDBLOCK). A virus scanner or an indexer opens a new file
+// for a moment as soon as it is written, so a sharing violation is tried again for a while first,
+// at growing intervals.
 int Rename(const char* From, const char* To) {
-    if (Faulted(TCall::Rename, To)) {
-        return -1;
-    }
     const auto Source = WideName(From);
     const auto Target = WideName(To);
     if (!Source || !Target) {
         return -1;
     }
-    return MoveFileExW(Source->c_str(), Target->c_str(), MOVEFILE_REPLACE_EXISTING)
-               ? 0
-               : FailFromLastError();
+    const auto GiveUp = std::chrono::steady_clock::now() + kSharingPatience;
+    DWORD Pause = 1;
+    for (;;) {
+        const int Result =
+            Faulted(TCall::Rename, To) ? -1
+            : MoveFileExW(Source->c_str(), Target->c_str(), MOVEFILE_REPLACE_EXISTING)
+                ? 0
+                : FailFromLastError();
+        if (Result == 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= GiveUp) {
+            return Result;
+        }
+        Sleep(Pause);
+        Pause = std::min<DWORD>(2 * Pause, 50);
+    }
 }
 
 int Unlink(const char* Path) {
@@ -232,6 +245,34 @@ int Unlink(const char* Path) {
         return -1;
     }
     return DeleteFileW(Name->c_str()) ? 0 : FailFromLastError();
+}
+
+// Windows makes no unnamed files: a file is written under a temporary name there.
+int OpenTemporary(const char* Path) {
+    if (Faulted(TCall::OpenTemporary, Path) || Faulted(TCall::Open, Path)) {
+        return -1;
+    }
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int Duplicate(int Fd) {
+    if (Faulted(TCall::Duplicate, Fd)) {
+        return -1;
+    }
+    const int Copy = _dup(Fd);
+    if (Copy >= 0) {
+        faults::Duplicated(Fd, Copy);
+    }
+    return Copy;
+}
+
+int LinkTemporary(int, const char* Path) {
+    if (Faulted(TCall::Link, Path)) {
+        return -1;
+    }
+    errno = ENOSYS;
+    return -1;
 }
 
 // The attributes of the name itself: a symbolic link or a junction is a reparse point, whatever

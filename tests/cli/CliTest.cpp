@@ -2,6 +2,7 @@
 
 #include "archive/ExtractLog.h"
 #include "runtime/FileSystem.h"
+#include "runtime/TFileStream.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
@@ -134,6 +135,34 @@ TEST_F(TCli, PrintsOnlyTheFilesItCompleted) {
     EXPECT_EQ(Result.Out, OutDir + PathDelim + "0.wav\n");
     EXPECT_EQ(Result.Err, "quorvin-unpack: cannot create \"" + OutDir + PathDelim +
                               "1.wav\": Is a directory\n");
+}
+
+// Read through the run-time layer, which hands Windows paths of any length.
+std::string ReadLong(const std::string& Path) {
+    TFileStream Stream(Path);
+    std::string Bytes(static_cast<std::size_t>(Stream.Size()), '\0');
+    Stream.Read(Bytes.data(), Stream.Size());
+    return Bytes;
+}
+
+// Beyond the 260 characters that Windows otherwise allows a path; twice, the second run replacing
+// the files of the first.
+TEST_F(TCli, WritesIntoAFolderDeeperThan260Characters) {
+    WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "wave").Entry(0x21, "mp3").Build());
+    std::string Deep = OutDir;
+    for (int Level = 0; Deep.size() < 300; ++Level) {
+        Deep += PathDelim + std::string(40, static_cast<char>('a' + Level));
+    }
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        SCOPED_TRACE(Pass);
+        const TResult Result = RunCli({PakPath, Deep});
+        EXPECT_EQ(Result.Status, 0) << Result.Err;
+        EXPECT_EQ(Result.Out, Deep + PathDelim + "0.wav\n" + Deep + PathDelim + "1.mp3\n");
+        EXPECT_EQ(ReadLong(Deep + PathDelim + "0.wav"), "wave");
+        EXPECT_EQ(ReadLong(Deep + PathDelim + "1.mp3"), "mp3");
+        EXPECT_FALSE(FileExists(Deep + PathDelim + "1.mp3.partial"));
+        EXPECT_EQ(ReadLong(LogPath(Deep)).substr(0, 15), "=== Start ===\r\n");
+    }
 }
 
 TEST_F(TCli, NamesTheFolderThatCannotBeMade) {

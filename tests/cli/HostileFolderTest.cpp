@@ -1,18 +1,21 @@
 // Output folders set up to hurt: links planted under the names a run writes, earlier files, the
 // archive itself under an output name or as the log, a folder where a file should go; each met
-// with no fault, or with a fault made on purpose in the middle of the second entry. Whatever
-// happens, nothing outside the folder changes, no earlier file is damaged, no partial file is left,
-// and the command line says exactly what it did.
+// with no fault, or with a fault made on purpose in the middle of the second entry; temporary
+// files that earlier runs left, and one a run at work holds. Whatever happens, nothing outside the
+// folder changes, no earlier file is damaged, no partial file is left, those left behind for the
+// names written are gone, and the command line says exactly what it did.
 
 #include "cli/TConsoleUnpacker.h"
 #include "cli/UnpackCommand.h"
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
+#include "runtime/TFileHandle.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,16 +101,30 @@ struct TState {
     std::function<std::string(const TTempDir&)> Refusal = {};
     // The second entry cannot be made here: the message, "" when it can.
     std::function<std::string(const TTempDir&)> SecondRefusal = {};
+    // A file in "out" held during the run, as a writer at work holds its temporary file.
+    const char* Held = nullptr;
+    // Names in "out" that the run removes: temporary files nobody holds, of the first entry.
+    std::vector<std::string> Removed = {};
 };
+
+// Holds Path as a writer holds its temporary file: locked, or on Windows shared with no one.
+TFileHandle Hold(const std::string& Path) {
+    TFileHandle File(sys::Open(Path.c_str(), O_RDWR));
+    EXPECT_TRUE(File);
+    EXPECT_EQ(sys::Lock(File.Get()), 0);
+    return File;
+}
 
 std::string PlainArchive(const TTempDir& Temp) {
     WriteFile(Temp / "sound.pak", Archive);
     return Temp / "sound.pak";
 }
 
+#ifndef _WIN32
 void Link(const std::string& Target, const std::string& Name) {
     fs::create_symlink(FsPath(Target), FsPath(Name));
 }
+#endif
 
 std::string InUse(const std::string& Verb, const std::string& Path) {
     return "cannot " + Verb + " \"" + Path + "\": The file is in use by another program";
@@ -147,6 +164,18 @@ std::vector<TState> States() {
          [](const TTempDir& Temp) {
              return "cannot create \"" + Temp / "out" + Sep + "1.mp3\": Is a directory";
          }},
+        {"temporary files of a killed run and of a run at work",
+         [](const TTempDir& Temp) {
+             fs::create_directories(FsPath(Temp / "out"));
+             WriteFile(Temp / "out" + Sep + "0.wav.partial", "a killed run's");
+             WriteFile(Temp / "out" + Sep + "0.wav.partial-2", "a run's at work");
+             WriteFile(Temp / "out" + Sep + "0.wav.partial-3", "another killed run's");
+             return PlainArchive(Temp);
+         },
+         {},
+         {},
+         "0.wav.partial-2",
+         {"0.wav.partial", "0.wav.partial-3"}},
         {"a folder as the log",
          [](const TTempDir& Temp) {
              fs::create_directories(FsPath(Temp / "out" + Sep + "Extract.log"));
@@ -233,6 +262,22 @@ std::vector<TFailure> Failures() {
          [](const std::string& Path) {
              return "cannot write \"" + Path + "\": Input/output error";
          }},
+        // Every file goes through a temporary name, as where the system makes no unnamed files.
+        {"no unnamed files", {{TCall::OpenTemporary, EOPNOTSUPP}}, false, {}},
+        {"rename, with no unnamed files",
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Rename, EACCES, "1.mp3"}},
+         false,
+         [](const std::string& Path) {
+             return "cannot create \"" + Path + "\": Permission denied";
+         }},
+#ifndef _WIN32
+        {"link",
+         {{TCall::Link, EACCES, "1.mp3"}},
+         false,
+         [](const std::string& Path) {
+             return "cannot create \"" + Path + "\": Permission denied";
+         }},
+#endif
     };
 }
 
@@ -245,6 +290,10 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             const std::string Out = Temp / "out";
             const TTree Before = ReadTree(Temp.Path());
 
+            TFileHandle Held;
+            if (State.Held) {
+                Held = Hold(Out + Sep + State.Held);
+            }
             const int OpenBefore = CountOpenFiles();
             TCapture StdOut, StdErr;
             TProgressLine Progress(StdErr.Get(), false);
@@ -291,6 +340,10 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             }
 
             EXPECT_EQ(CountOpenFiles(), OpenBefore + 2); // the two captured streams
+            Held.Close();
+            for (const std::string& Name : State.Removed) {
+                Expected.erase(RealOut + Sep + Name);
+            }
             EXPECT_EQ(ReadTree(Temp.Path()), Expected);
             EXPECT_EQ(Status, Error.empty() ? kCompleted : kFailed);
             EXPECT_EQ(StdOut.Text(), OutList);

@@ -190,9 +190,11 @@ TEST(CopyTo, ComesBackBetweenPiecesOfALargeCopyOnly) {
             {
                 TEntryBuffer Buffer;
                 TOutputFile Output(Target);
+                // The file has no name before it is complete: its size is asked of it.
                 Source->CopyTo(Output, 0, Count, Buffer, [&] {
-                    SizesSeen.push_back(
-                        static_cast<std::int64_t>(std::filesystem::file_size(Target)));
+                    struct stat Info {};
+                    EXPECT_EQ(sys::FStat(Output.Handle(), &Info), 0);
+                    SizesSeen.push_back(static_cast<std::int64_t>(Info.st_size));
                 });
                 Output.Commit();
             }
@@ -213,58 +215,6 @@ TEST(CopyTo, ComesBackBetweenPiecesOfALargeCopyOnly) {
             }
         }
     }
-}
-
-TEST(TOutputFile, ReplacesAnExistingFileOnlyOnceTheNewOneIsComplete) {
-    TTempDir Dir;
-    test::WriteFile(Dir / "out", "old and longer contents");
-    {
-        TOutputFile Output(Dir / "out");
-        Output.Write("new", 3);
-#ifndef _WIN32
-        // On Windows the file being replaced is held for no one else to open meanwhile.
-        EXPECT_EQ(test::ReadFile(Dir / "out"), "old and longer contents");
-#endif
-        EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"out", "out.partial"}));
-        Output.Commit();
-    }
-    EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
-    EXPECT_EQ(test::ListDir(Dir.Path()), std::vector<std::string>{"out"});
-}
-
-TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
-    TTempDir Dir;
-    test::WriteFile(Dir / "old", "earlier run");
-    test::WriteFile(Dir / "old.partial", "someone else's"); // taken: the next name is used
-    for (const char* Name : {"old", "new"}) {
-        TOutputFile Output(Dir / Name);
-        Output.Write("half", 4);
-    }
-    EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"old", "old.partial"}));
-    EXPECT_EQ(test::ReadFile(Dir / "old"), "earlier run");
-    EXPECT_EQ(test::ReadFile(Dir / "old.partial"), "someone else's");
-}
-
-TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
-    TTempDir Dir;
-    test::WriteFile(Dir / "a.pak", "SND archive bytes");
-    {
-        TFileStream Archive(Dir / "a.pak");
-        EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
-                  "Cannot create file \"" + (Dir / "a.pak") +
-                      "\". The file is in use by another program");
-    }
-    // Read once let go of: on Windows nobody else may read it while it is held.
-    EXPECT_EQ(test::ReadFile(Dir / "a.pak"), "SND archive bytes");
-}
-
-TEST(TOutputFile, NamesThePathAndTheReasonWhenItCannotCreate) {
-    TTempDir Dir;
-    std::filesystem::create_directory(Dir / "folder");
-    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "missing/out"); }),
-              "Cannot create file \"" + (Dir / "missing/out") + "\". No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "folder"); }),
-              "Cannot create file \"" + (Dir / "folder") + "\". Is a directory");
 }
 
 } // namespace

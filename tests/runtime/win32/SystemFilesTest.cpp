@@ -2,10 +2,12 @@
 // beyond ASCII, devices and pipes in a file's place, and offsets past 4 GiB.
 
 #include "runtime/FileSystem.h"
+#include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TextFile.h"
+#include "runtime/win32/LongPaths.h"
 #include "runtime/win32/Win32Errors.h"
 #include "tests/support/TestFiles.h"
 
@@ -105,6 +107,85 @@ TEST(TOutputFile, NeverEmptiesAFileAnotherProgramHasOpenHoweverItShares) {
     Output.Write("new", 3);
     Output.Commit();
     EXPECT_EQ(test::ReadFile(Dir / "held"), "new");
+}
+
+// A virus scanner or an indexer that opens the new file for a moment is waited out; one that
+// keeps it open is not, and the earlier file stays.
+TEST(TOutputFile, WaitsOutAMomentarySharingViolationAsItReplacesAFile) {
+    TTempDir Dir;
+    const struct {
+        int Times;
+        std::string Error;
+        std::string Bytes;
+    } Cases[] = {
+        {1, "(no error)", "new"},
+        {5, "(no error)", "new"},
+        {0, "Cannot create file \"" + (Dir / "out") + "\". The file is in use by another program",
+         "old"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Times);
+        test::WriteFile(Dir / "out", "old");
+        sys::InjectFaults({{sys::TCall::Rename, EWOULDBLOCK, "out", 0, {}, Case.Times}});
+        const std::string Error = ErrorOf([&] {
+            TOutputFile Output(Dir / "out");
+            Output.Write("new", 3);
+            Output.Commit();
+        });
+        sys::InjectFaults({});
+        EXPECT_EQ(Error, Case.Error);
+        EXPECT_EQ(test::ReadFile(Dir / "out"), Case.Bytes);
+        EXPECT_EQ(test::ListDir(Dir.Path()), std::vector<std::string>{"out"});
+    }
+}
+
+// What the system is given: whole paths with the prefix that lifts the limit of 260 characters.
+TEST(LongPath, IsWholeAndPrefixed) {
+    const struct {
+        const wchar_t* Given;
+        const wchar_t* Long;
+    } Cases[] = {
+        {L"C:\\a\\..\\b/c", L"\\\\?\\C:\\b\\c"},
+        {L"C:\\a\\.\\b\\\\c", L"\\\\?\\C:\\a\\b\\c"},
+        {L"\\\\server\\share\\a", L"\\\\?\\UNC\\server\\share\\a"},
+        {L"\\\\?\\C:\\a\\..\\b", L"\\\\?\\C:\\a\\..\\b"},
+        {L"\\\\.\\pipe\\p", L"\\\\.\\pipe\\p"},
+        {L"", L""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(win32::LongPath(Case.Given), Case.Long);
+    }
+    wchar_t Current[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, Current), 0u);
+    EXPECT_EQ(win32::LongPath(L"a.pak"), L"\\\\?\\" + std::wstring(Current) + L"\\a.pak");
+}
+
+// Folders, files, the log and the archive beyond 260 characters, and a temporary file left there.
+TEST(Names, MayBeLongerThan260Characters) {
+    TTempDir Dir;
+    std::string Deep = Dir.Path();
+    for (int Level = 0; Deep.size() < 300; ++Level) {
+        Deep += PathDelim + std::string(40, static_cast<char>('a' + Level));
+    }
+    ASSERT_EQ(ForceDirectories(Deep).Errno, 0);
+    const std::string File = Deep + PathDelim + "0.wav";
+    {
+        TOutputFile Left(File);
+        Left.Write("half", 4); // not committed
+    }
+    for (const char* Bytes : {"first", "second"}) {
+        TOutputFile Output(File);
+        Output.Write(Bytes, 5);
+        Output.Commit();
+    }
+    AppendLine(Deep + PathDelim + "Extract.log", "line");
+    EXPECT_TRUE(FileExists(File));
+    EXPECT_TRUE(FileExists(Deep + PathDelim + "Extract.log"));
+    EXPECT_FALSE(FileExists(File + ".partial"));
+    TFileStream Stream(File);
+    std::string Read(5, '\0');
+    EXPECT_EQ(Stream.Read(Read.data(), 5), 5);
+    EXPECT_EQ(Read, "secon");
 }
 
 TEST(TFileStream, IsRefusedWhileAnotherProgramHasTheArchiveOpen) {

@@ -57,17 +57,25 @@ namespace {
 const std::string kLarge(8 * TEntryBuffer::kCapacity + 3, 'L');
 
 // The copy of one output file slowed down on purpose, as onto a slow disk: each piece of it takes
-// a while, and it goes through the run's buffer on every system.
+// a while, and it goes through the run's buffer on every system. The file is written under its
+// temporary name (as where the system makes no unnamed files), so that it can be looked at while
+// it is written: WritingName tells where.
 class TSlowCopy {
 public:
     explicit TSlowCopy(const std::string& Name) {
-        sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV, Name},
+        sys::InjectFaults({{sys::TCall::OpenTemporary, EOPNOTSUPP},
+                           {sys::TCall::CopyFileRange, EXDEV, Name},
                            {sys::TCall::Write, 0, Name, 0, std::chrono::milliseconds(40)}});
     }
     TSlowCopy(const TSlowCopy&) = delete;
     TSlowCopy& operator=(const TSlowCopy&) = delete;
     ~TSlowCopy() { sys::InjectFaults({}); }
 };
+
+// The name a file slowed down by TSlowCopy has while it is written.
+std::string WritingName(const std::string& Path) {
+    return Path + ".partial";
+}
 
 // How much of a file is there; 0 while there is none.
 std::uintmax_t SizeOf(const std::string& Path) {
@@ -157,14 +165,15 @@ void AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown(TRunScene& S) {
 void TheStopQuestionComesUpWhileALargeEntryIsCopied(TRunScene& S) {
     WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
     const std::string First = S.Out("0.wav");
+    const std::string Writing = WritingName(First);
     const TSlowCopy Slow("0.wav");
     // The button is pressed as soon as part of the entry is in its file.
     std::optional<std::uintmax_t> SizeAtQuestion;
     S.Driver.Poll([&] {
-        if (SizeOf(First) == 0) {
+        if (SizeOf(Writing) == 0) {
             return false;
         }
-        S.Driver.AnswerNextBox(TModalResult::Yes, [&] { SizeAtQuestion = SizeOf(First); });
+        S.Driver.AnswerNextBox(TModalResult::Yes, [&] { SizeAtQuestion = SizeOf(Writing); });
         S.Form.btnExtract.Click();
         return true;
     });
@@ -188,6 +197,7 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
     WriteFile(Other, TPakBuilder("SND").Entry(0x21, "other").Build());
     WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
     const std::string First = S.Out("0.wav");
+    const std::string Writing = WritingName(First);
     const struct {
         const char* Name;
         std::string Archive;
@@ -202,7 +212,7 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
         } AtSecondPress;
         const TSlowCopy Slow("0.wav");
         S.Driver.Poll([&] {
-            if (SizeOf(First) == 0) {
+            if (SizeOf(Writing) == 0) {
                 return false;
             }
             S.Driver.AnswerNextBox(TModalResult::Yes);
@@ -212,7 +222,7 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
                 S.Driver.AnswerNextBox(TModalResult::Ok);
                 S.Form.edtPak.SetText(Case.Archive);
                 S.Form.btnExtract.Click();
-                AtSecondPress = {SizeOf(First), S.Form.btnExtract.Caption()};
+                AtSecondPress = {SizeOf(Writing), S.Form.btnExtract.Caption()};
             });
             return true;
         });

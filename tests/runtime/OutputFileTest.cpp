@@ -1,0 +1,230 @@
+// A file under its name only once it is complete: over an unnamed file where the system makes
+// them, and over a temporary name (made so here by refusing unnamed files on purpose) where it
+// does not; temporary files left behind are cleared, those of a live writer are not.
+
+#include "runtime/FileSystem.h"
+#include "runtime/Sys.h"
+#include "runtime/TError.h"
+#include "runtime/TFileStream.h"
+#include "runtime/TOutputFile.h"
+#include "runtime/TemporaryFiles.h"
+#include "tests/support/TestFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorvin {
+namespace {
+
+using test::TTempDir;
+
+std::string ErrorOf(const auto& Action) {
+    try {
+        Action();
+    } catch (const TError& Error) {
+        return Error.what();
+    }
+    return "(no error)";
+}
+
+struct TFaultGuard {
+    explicit TFaultGuard(std::vector<sys::TFault> Faults) { sys::InjectFaults(std::move(Faults)); }
+    ~TFaultGuard() { sys::InjectFaults({}); }
+};
+
+// The two ways to a name: what a route arms, and what stands in the folder while "out" is written.
+struct TRoute {
+    const char* Name;
+    std::vector<sys::TFault> Faults;
+    const char* Writing; // the temporary file's name, or "" for none
+};
+
+std::vector<TRoute> Routes() {
+    std::vector<TRoute> Routes = {
+        {"temporary file", {{sys::TCall::OpenTemporary, EOPNOTSUPP}}, "out.partial"}};
+#ifndef _WIN32
+    Routes.insert(Routes.begin(), {"unnamed file", {}, ""});
+#endif
+    return Routes;
+}
+
+std::vector<std::string> Names(std::vector<std::string> Names) {
+    std::erase(Names, "");
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) {
+    for (const TRoute& Route : Routes()) {
+        for (const bool Taken : {false, true}) {
+            SCOPED_TRACE(std::string(Route.Name) + (Taken ? ", taken name" : ", new name"));
+            TTempDir Dir;
+            if (Taken) {
+                test::WriteFile(Dir / "out", "old and longer contents");
+            }
+            {
+                TFaultGuard Guard(Route.Faults);
+                TOutputFile Output(Dir / "out");
+                Output.Write("new", 3);
+                EXPECT_EQ(test::ListDir(Dir.Path()), Names({Taken ? "out" : "", Route.Writing}));
+#ifndef _WIN32
+                // On Windows the file being replaced is held for no one else to open meanwhile.
+                if (Taken) {
+                    EXPECT_EQ(test::ReadFile(Dir / "out"), "old and longer contents");
+                }
+#endif
+                Output.Commit();
+            }
+            EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
+            EXPECT_EQ(test::ListDir(Dir.Path()), std::vector<std::string>{"out"});
+        }
+    }
+}
+
+TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
+    for (const TRoute& Route : Routes()) {
+        SCOPED_TRACE(Route.Name);
+        TTempDir Dir;
+        test::WriteFile(Dir / "old", "earlier run");
+        {
+            // Another writer's temporary file: live, so the next name is used.
+            const TFileHandle Live = CreateTemporary(Dir / "old.partial");
+            ASSERT_TRUE(Live);
+            TFaultGuard Guard(Route.Faults);
+            for (const char* Name : {"old", "new"}) {
+                TOutputFile Output(Dir / Name);
+                Output.Write("half", 4);
+            }
+            EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"old", "old.partial"}));
+        }
+        EXPECT_EQ(test::ReadFile(Dir / "old"), "earlier run");
+    }
+}
+
+// A temporary file nobody holds was left by a writer that ended before its time; one that is held
+// belongs to a writer at work (another run in the same folder, say).
+TEST(TOutputFile, RemovesTheTemporaryFilesLeftBehindButNoneThatAWriterHolds) {
+    for (const TRoute& Route : Routes()) {
+        for (const bool Taken : {false, true}) {
+            SCOPED_TRACE(std::string(Route.Name) + (Taken ? ", taken name" : ", new name"));
+            TTempDir Dir;
+            if (Taken) {
+                test::WriteFile(Dir / "out", "old");
+            }
+            test::WriteFile(Dir / "out.partial", "left by a killed run");
+            test::WriteFile(Dir / "out.partial-2", "left by another");
+            test::WriteFile(Dir / "other.partial", "not of a name written");
+            {
+                const TFileHandle Live = CreateTemporary(Dir / "out.partial-3");
+                ASSERT_TRUE(Live);
+                TFaultGuard Guard(Route.Faults);
+                TOutputFile Output(Dir / "out");
+                Output.Write("new", 3);
+                Output.Commit();
+                EXPECT_EQ(test::ListDir(Dir.Path()),
+                          (std::vector<std::string>{"other.partial", "out", "out.partial-3"}));
+            }
+            EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
+        }
+    }
+}
+
+TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "a.pak", "SND archive bytes");
+    {
+        TFileStream Archive(Dir / "a.pak");
+        EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
+                  "Cannot create file \"" + (Dir / "a.pak") +
+                      "\". The file is in use by another program");
+    }
+    // Read once let go of: on Windows nobody else may read it while it is held.
+    EXPECT_EQ(test::ReadFile(Dir / "a.pak"), "SND archive bytes");
+}
+
+TEST(TOutputFile, NamesThePathAndTheReasonWhenItCannotCreate) {
+    TTempDir Dir;
+    std::filesystem::create_directory(Dir / "folder");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "missing/out"); }),
+              "Cannot create file \"" + (Dir / "missing/out") + "\". No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "folder"); }),
+              "Cannot create file \"" + (Dir / "folder") + "\". Is a directory");
+}
+
+// Every call on the way to the name failing: the error names the file and the reason, an earlier
+// file keeps its bytes, and nothing else is left in the folder.
+TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
+    using sys::TCall;
+    const std::string Sep(1, PathDelim);
+    const struct {
+        const char* Name;
+        std::vector<sys::TFault> Faults;
+        std::string Error; // after "Cannot ACTION file "PATH". "
+        bool Write;
+        // Met only on the way to a taken name: a new one is linked at once, with no temporary.
+        bool TakenOnly = false;
+    } Cases[] = {
+        {"unnamed file", {{TCall::OpenTemporary, EACCES, Sep + "out"}}, "Permission denied", false},
+        {"temporary file",
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Open, EACCES, "out.partial"}},
+         "Permission denied",
+         false},
+        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true},
+        {"rename of the temporary",
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Rename, EACCES, Sep + "out"}},
+         "Permission denied",
+         false},
+#ifndef _WIN32
+        // A temporary file stays locked through a copy of its descriptor until it is renamed; on
+        // Windows it is closed first, as a file that is open cannot be renamed there.
+        {"copy of the temporary's descriptor",
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Duplicate, EMFILE}},
+         "Too many open files",
+         false},
+        {"link", {{TCall::Link, EACCES, Sep + "out", 0, {}, 1}}, "Permission denied", false},
+        {"link of a temporary name",
+         {{TCall::Link, ENOSPC, "out.partial"}},
+         "Disk full",
+         false,
+         true},
+        {"rename of the linked temporary",
+         {{TCall::Rename, EACCES, Sep + "out"}},
+         "Permission denied",
+         false,
+         true},
+#endif
+    };
+    for (const auto& Case : Cases) {
+        for (const bool Taken : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Taken ? ", taken name" : ", new name"));
+            TTempDir Dir;
+            if (Taken) {
+                test::WriteFile(Dir / "out", "old");
+            }
+            const auto Before = test::ListDir(Dir.Path());
+            std::string Error;
+            {
+                TFaultGuard Guard(Case.Faults);
+                Error = ErrorOf([&] {
+                    TOutputFile Output(Dir / "out");
+                    Output.Write("new", 3);
+                    Output.Commit();
+                });
+            }
+            if (Case.TakenOnly && !Taken) {
+                EXPECT_EQ(Error, "(no error)");
+                continue;
+            }
+            EXPECT_EQ(Error, std::string("Cannot ") + (Case.Write ? "write" : "create") +
+                                 " file \"" + (Dir / "out") + "\". " + Case.Error);
+            EXPECT_EQ(test::ListDir(Dir.Path()), Before);
+            if (Taken) {
+                EXPECT_EQ(test::ReadFile(Dir / "out"), "old");
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvin
