@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 
 namespace quorvin {
 
@@ -24,6 +25,29 @@ constexpr int kMaxRemovals = 3;
 
 [[noreturn]] void ThrowCreateError(const std::string& Path, int Errno) {
     throw FileError(TFileAction::Create, Path, Errno);
+}
+
+// Gives a file one of Path's temporary names: Take puts it under the name it is given, and says
+// false, with errno set, when it cannot. A name that is taken is freed of a file left behind and
+// tried again (a writer that makes it again at once is a live one), else the next name is tried.
+template <class TTake> std::string ClaimTemporaryName(const std::string& Path, TTake Take) {
+    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
+        std::string Name = TemporaryName(Path, Attempt);
+        if (Take(Name)) {
+            return Name;
+        }
+        const int Error = errno;
+        if (Error != EEXIST) {
+            ThrowCreateError(Path, Error);
+        }
+        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
+            ++Removals;
+            --Attempt; // the same name again
+        } else {
+            Removals = 0;
+        }
+    }
+    ThrowCreateError(Path, EEXIST);
 }
 
 } // namespace
@@ -70,26 +94,11 @@ void TOutputFile::RefuseHeldName() {
 }
 
 void TOutputFile::OpenTemporary() {
-    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
-        std::string Name = TemporaryName(FPath, Attempt);
+    FTemporary = ClaimTemporaryName(FPath, [this](const std::string& Name) {
         FHandle = CreateTemporary(Name);
-        if (FHandle) {
-            FTemporary = std::move(Name);
-            SetInProgress(true);
-            return;
-        }
-        const int Error = errno;
-        if (Error != EEXIST) {
-            ThrowCreateError(FPath, Error);
-        }
-        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
-            ++Removals;
-            --Attempt; // the same name again
-        } else {
-            Removals = 0;
-        }
-    }
-    ThrowCreateError(FPath, EEXIST);
+        return static_cast<bool>(FHandle);
+    });
+    SetInProgress(true);
 }
 
 const char* TOutputFile::InProgress() noexcept {
@@ -169,24 +178,9 @@ void TOutputFile::CommitUnnamed() {
 void TOutputFile::LinkTemporary() {
     // Held while it has a name, as every temporary file is; nobody else can hold it yet.
     sys::Lock(FHandle.Get());
-    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
-        std::string Name = TemporaryName(FPath, Attempt);
-        if (sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0) {
-            FTemporary = std::move(Name);
-            return;
-        }
-        const int Error = errno;
-        if (Error != EEXIST) {
-            ThrowCreateError(FPath, Error);
-        }
-        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
-            ++Removals;
-            --Attempt;
-        } else {
-            Removals = 0;
-        }
-    }
-    ThrowCreateError(FPath, EEXIST);
+    FTemporary = ClaimTemporaryName(FPath, [this](const std::string& Name) {
+        return sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0;
+    });
 }
 
 void TOutputFile::CommitTemporary() {

@@ -6,6 +6,7 @@
 #include "runtime/Sys.h"
 #include "runtime/TFileStream.h"
 #include "tests/archive/RunFixture.h"
+#include "tests/support/Faults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +20,6 @@ using sys::TCall;
 using sys::TFault;
 
 // Disarms the faults however the test ends.
-struct TFaultGuard {
-    explicit TFaultGuard(std::vector<TFault> Faults) { sys::InjectFaults(std::move(Faults)); }
-    ~TFaultGuard() { sys::InjectFaults({}); }
-};
-
 class TInjectedFault : public TRunFixture {};
 
 TEST_F(TInjectedFault, EndsTheRunCleanlyWithTheRightText) {

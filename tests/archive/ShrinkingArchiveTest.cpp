@@ -4,6 +4,7 @@
 
 #include "runtime/Sys.h"
 #include "tests/archive/RunFixture.h"
+#include "tests/support/Faults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,12 +42,12 @@ TEST_F(TShrinkingArchive, WhatDidNotArriveIsDamageNotAWholeFile) {
                 fs::resize_file(PakPath, static_cast<std::uintmax_t>(Case.CutTo));
             }
         };
-        if (Case.Buffered) {
-            sys::InjectFaults({{sys::TCall::CopyFileRange, EXDEV}});
+        {
+            const TFaultGuard Guard(
+                Case.Buffered ? std::vector<sys::TFault>{{sys::TCall::CopyFileRange, EXDEV}}
+                              : std::vector<sys::TFault>{});
+            ASSERT_EQ(Run(), "");
         }
-        const std::string Error = Run();
-        sys::InjectFaults({});
-        ASSERT_EQ(Error, "");
 
         EXPECT_EQ(Out("0.wav"), "first");
         // What arrived of entry 1 is its beginning, and is what its extent says; the archive's

@@ -10,6 +10,7 @@
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TFileHandle.h"
+#include "tests/support/Faults.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
 
@@ -75,11 +76,6 @@ public:
 
 private:
     std::FILE* FFile;
-};
-
-struct TFaultGuard {
-    explicit TFaultGuard(std::vector<TFault> Faults) { sys::InjectFaults(std::move(Faults)); }
-    ~TFaultGuard() { sys::InjectFaults({}); }
 };
 
 const std::string Sep(1, PathDelim);

@@ -8,6 +8,7 @@
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
+#include "tests/support/Faults.h"
 #include "tests/support/TestFiles.h"
 
 #include <cerrno>
@@ -17,21 +18,9 @@
 namespace quorvin {
 namespace {
 
+using test::ErrorOf;
+using test::TFaultGuard;
 using test::TTempDir;
-
-std::string ErrorOf(const auto& Action) {
-    try {
-        Action();
-    } catch (const TError& Error) {
-        return Error.what();
-    }
-    return "(no error)";
-}
-
-struct TFaultGuard {
-    explicit TFaultGuard(std::vector<sys::TFault> Faults) { sys::InjectFaults(std::move(Faults)); }
-    ~TFaultGuard() { sys::InjectFaults({}); }
-};
 
 // The two ways to a name: what a route arms, and what stands in the folder while "out" is written.
 struct TRoute {

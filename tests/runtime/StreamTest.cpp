@@ -4,6 +4,7 @@
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
+#include "tests/support/Faults.h"
 #include "tests/support/TMemoryStream.h"
 #include "tests/support/TestFiles.h"
 
@@ -15,6 +16,7 @@
 namespace quorvin {
 namespace {
 
+using test::ErrorOf;
 using test::TTempDir;
 
 // Bytes that differ from offset to offset, so that a piece from the wrong place shows.
@@ -24,15 +26,6 @@ std::string Pattern(std::size_t Size) {
         Bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     }
     return Bytes;
-}
-
-std::string ErrorOf(const auto& Action) {
-    try {
-        Action();
-    } catch (const TError& Error) {
-        return Error.what();
-    }
-    return "(no error)";
 }
 
 TEST(TFileStream, ReadsWhatTheFileHoldsWhereverItIsPositioned) {

@@ -9,6 +9,7 @@
 #include "runtime/TextFile.h"
 #include "runtime/win32/LongPaths.h"
 #include "runtime/win32/Win32Errors.h"
+#include "tests/support/Faults.h"
 #include "tests/support/TestFiles.h"
 
 #include <cerrno>
@@ -22,17 +23,9 @@
 namespace quorvin {
 namespace {
 
+using test::ErrorOf;
 using test::TTempDir;
 namespace fs = std::filesystem;
-
-std::string ErrorOf(const auto& Action) {
-    try {
-        Action();
-    } catch (const TError& Error) {
-        return Error.what();
-    }
-    return "(no error)";
-}
 
 // A file held open by "another program": a handle of our own, shared as Share allows.
 class THeldFile {
