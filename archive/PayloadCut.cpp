@@ -9,6 +9,18 @@ bool HasGameHeaders(TArchiveKind Kind) {
     return Kind == TArchiveKind::Texture || Kind == TArchiveKind::Model;
 }
 
+std::string PayloadExtension(TArchiveKind Kind) {
+    switch (Kind) {
+    case TArchiveKind::Sound:
+        break;
+    case TArchiveKind::Texture:
+        return ".tga";
+    case TArchiveKind::Model:
+        return ".3ds";
+    }
+    return "";
+}
+
 std::optional<TPayload> FindPayload(TArchiveKind Kind, TEntryReader& Entry) {
     std::optional<std::int64_t> Start;
     switch (Kind) {
@@ -24,7 +36,7 @@ std::optional<TPayload> FindPayload(TArchiveKind Kind, TEntryReader& Entry) {
     if (!Start) {
         return std::nullopt;
     }
-    return TPayload{*Start, Kind == TArchiveKind::Texture ? ".tga" : ".3ds"};
+    return TPayload{*Start, PayloadExtension(Kind)};
 }
 
 } // namespace quorvin

@@ -20,6 +20,9 @@ struct TPayload {
 // Texture and model archives.
 bool HasGameHeaders(TArchiveKind Kind);
 
+// The extension of a payload cut out of an entry of that kind: ".tga", ".3ds"; "" for sounds.
+std::string PayloadExtension(TArchiveKind Kind);
+
 // The payload of an entry of an archive of that kind: a TGA image in a texture entry, a 3D Studio
 // model in a model entry; nullopt when none is found, and for sound entries.
 std::optional<TPayload> FindPayload(TArchiveKind Kind, TEntryReader& Entry);

@@ -1,25 +1,49 @@
 #include "archive/TEntrySelection.h"
 
+#include "archive/Naming.h"
+#include "archive/PayloadCut.h"
 #include "archive/TTableWalk.h"
 #include "runtime/NumberText.h"
 #include "runtime/TError.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace quorvin {
 
 namespace {
 
 std::string RangeText(const TIndexRange& Range) {
-    return Range.First == Range.Last
-               ? "entry " + IntToStr(Range.First)
-               : "entries " + IntToStr(Range.First) + "-" + IntToStr(Range.Last);
+    if (!Range.Name.empty()) {
+        return Range.Name;
+    }
+    if (Range.First == Range.Last) {
+        return "entry " + IntToStr(Range.First);
+    }
+    return "entries " + IntToStr(Range.First) + "-" +
+           (Range.Last == kToTheEnd ? "" : IntToStr(Range.Last));
 }
 
 std::string CountText(std::int32_t Count) {
     return Count == 0   ? "no entries"
            : Count == 1 ? "1 entry (0)"
                         : IntToStr(Count) + " entries (0-" + IntToStr(Count - 1) + ")";
+}
+
+bool SameExtension(std::string_view A, std::string_view B) {
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+        return std::tolower(static_cast<unsigned char>(X)) ==
+               std::tolower(static_cast<unsigned char>(Y));
+    });
+}
+
+// A name picks its entry when its extension is the one a listing shows for the record, or the one
+// a run that cuts the game's headers off gives the file; in either letter case, as Windows reads
+// names.
+bool NameFits(const std::string& Name, std::int32_t Code, TArchiveKind Kind) {
+    const std::string_view Extension = std::string_view(Name).substr(Name.rfind('.'));
+    return SameExtension(Extension, ExtensionFor(Code)) ||
+           (HasGameHeaders(Kind) && SameExtension(Extension, PayloadExtension(Kind)));
 }
 
 } // namespace
@@ -33,7 +57,7 @@ TEntrySelection::TEntrySelection(std::vector<TIndexRange> Ranges) : FGiven(std::
         if (!Merged.empty() && std::int64_t{Range.First} <= std::int64_t{Merged.back().Last} + 1) {
             Merged.back().Last = std::max(Merged.back().Last, Range.Last);
         } else {
-            Merged.push_back(Range);
+            Merged.push_back({Range.First, Range.Last});
         }
     }
     FMerged = std::move(Merged);
@@ -46,31 +70,43 @@ bool TEntrySelection::Contains(std::int32_t Index) const {
     return After != FMerged.begin() && Index <= std::prev(After)->Last;
 }
 
-void TEntrySelection::Check(TStream& Stream, std::int32_t Count) const {
+std::int32_t TEntrySelection::RecordsToRead(std::int32_t Count) const {
+    // Widened: the last index asked for may be the largest there is.
+    return static_cast<std::int32_t>(std::min<std::int64_t>(Count, FMerged.back().Last + 1LL));
+}
+
+void TEntrySelection::Check(TStream& Stream, std::int32_t Count, TArchiveKind Kind) const {
     for (const TIndexRange& Range : FGiven) {
-        if (Range.Last >= Count) {
+        const bool Past = Range.Last == kToTheEnd ? Range.First >= Count : Range.Last >= Count;
+        if (Past) {
             throw TError(RangeText(Range) + (Range.First == Range.Last ? " is" : " run") +
                          " past the end of the archive, which has " + CountText(Count));
         }
     }
-    // The records of single indexes, each once, in table order.
-    std::vector<std::int32_t> Singles;
+    // The picks of single entries in table order; a name and an index of the same entry both
+    // stand, and each is checked.
+    std::vector<const TIndexRange*> Singles;
     for (const TIndexRange& Range : FGiven) {
         if (Range.First == Range.Last) {
-            Singles.push_back(Range.First);
+            Singles.push_back(&Range);
         }
     }
-    std::sort(Singles.begin(), Singles.end());
+    std::stable_sort(
+        Singles.begin(), Singles.end(),
+        [](const TIndexRange* A, const TIndexRange* B) { return A->First < B->First; });
     auto Single = Singles.begin();
 
-    TTableWalk Walk(Stream, Last() + 1);
+    TTableWalk Walk(Stream, RecordsToRead(Count));
     while (Walk.Next()) {
-        if (Single != Singles.end() && *Single == Walk.Index()) {
-            if (!Walk.Record().IsLive()) {
-                throw TError("entry " + IntToStr(*Single) + " is an empty record");
+        for (; Single != Singles.end() && (*Single)->First == Walk.Index(); ++Single) {
+            const TEntryRecord& Record = Walk.Record();
+            if (!Record.IsLive()) {
+                throw TError(RangeText(**Single) + " is an empty record");
             }
-            while (Single != Singles.end() && *Single == Walk.Index()) {
-                ++Single;
+            const std::string& Name = (*Single)->Name;
+            if (!Name.empty() && !NameFits(Name, Record.Code, Kind)) {
+                throw TError(Name + " names no entry: entry " + IntToStr(Walk.Index()) + " is " +
+                             EntryFileName(Walk.Index(), DigitsOf(Count), Record.Code));
             }
         }
     }

@@ -46,7 +46,7 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
         return;
     }
     if (FSelection) {
-        FSelection->Check(Stream, FFileCount);
+        FSelection->Check(Stream, FFileCount, FKind);
     }
     const TFolderFailure Folder = ForceDirectories(Dir);
     CheckLog(Dir);
@@ -57,7 +57,7 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
 
 void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer) {
     // A selection ends the walk at its last entry.
-    TTableWalk Walk(Stream, FSelection ? std::min(FFileCount, FSelection->Last() + 1) : FFileCount);
+    TTableWalk Walk(Stream, FSelection ? FSelection->RecordsToRead(FFileCount) : FFileCount);
     while (!FStopped && Walk.Next()) {
         const TEntryRecord& Record = Walk.Record();
         if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {

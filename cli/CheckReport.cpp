@@ -49,7 +49,7 @@ std::string Verdict(const TTableSurvey& Survey, const TDamage& Damage, std::int6
 
 } // namespace
 
-bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey) {
+bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey, TReportDetail Detail) {
     const TDamage Damage = Survey.Damage();
     if (Damage.NegativeCount < 0) {
         PrintLine(Out, NegativeCountText(Damage.NegativeCount));
@@ -62,20 +62,28 @@ bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey) {
     if (Damage.TableEndsAfter >= 0) {
         PrintLine(Out, TableCutText(Damage.TableEndsAfter, Survey.Header.Count));
     }
+    if (Detail == TReportDetail::Quiet) {
+        return Damage.Any();
+    }
 
     // Record indexes are positions in the survey's list: the walk keeps every record it reads.
-    const TOverlapReport Overlaps = FindOverlaps(Survey, kListedOverlaps);
+    const TOverlapReport Overlaps =
+        FindOverlaps(Survey, Detail == TReportDetail::Verbose ? kListedOverlaps : 0);
     for (const TOverlap& Pair : Overlaps.Listed) {
         PrintLine(Out, "note: " + NameOf(Survey, Pair.First) + " and " +
                            NameOf(Survey, Pair.Second) + " share " +
                            Counted(Pair.Bytes, "byte", "bytes") + " from offset " +
                            IntToStr(Pair.Start));
     }
-    if (Overlaps.Pairs > static_cast<std::int64_t>(Overlaps.Listed.size())) {
-        PrintLine(Out,
-                  "note: " +
-                      IntToStr(Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size())) +
-                      " more overlapping pairs");
+    const std::int64_t Unlisted =
+        Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size());
+    if (Detail == TReportDetail::Verbose && Unlisted > 0) {
+        PrintLine(Out, "note: " + IntToStr(Unlisted) + " more overlapping pairs");
+    } else if (Detail == TReportDetail::Normal && Overlaps.Pairs > 0) {
+        PrintLine(
+            Out,
+            "note: " + Counted(Overlaps.Pairs, "pair of entries shares", "pairs of entries share") +
+                " bytes, which is no damage (-v lists them)");
     }
 
     PrintLine(Out, Verdict(Survey, Damage, Overlaps.Pairs));

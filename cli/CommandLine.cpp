@@ -10,7 +10,7 @@ namespace quorvin {
 
 namespace {
 
-enum class TOption { List, Test, Tsv, CutHeaders, Help, Version };
+enum class TOption { List, Test, Tsv, CutHeaders, Quiet, Verbose, Help, Version };
 
 struct TOptionName {
     std::string_view Long;
@@ -18,11 +18,13 @@ struct TOptionName {
     TOption Option;
 };
 
-constexpr std::array<TOptionName, 6> kOptions = {{
+constexpr std::array<TOptionName, 8> kOptions = {{
     {"list", 'l', TOption::List},
     {"test", 't', TOption::Test},
     {"tsv", '\0', TOption::Tsv},
     {"cut-headers", '\0', TOption::CutHeaders},
+    {"quiet", 'q', TOption::Quiet},
+    {"verbose", 'v', TOption::Verbose},
     {"help", 'h', TOption::Help},
     {"version", '\0', TOption::Version},
 }};
@@ -67,7 +69,8 @@ TOption FindShortOption(char Letter) {
 }
 
 struct TSeen {
-    bool List = false, Test = false, Tsv = false, CutHeaders = false, Help = false, Version = false;
+    bool List = false, Test = false, Tsv = false, CutHeaders = false, Quiet = false,
+         Verbose = false, Help = false, Version = false;
 
     void Set(TOption Option) {
         switch (Option) {
@@ -82,6 +85,12 @@ struct TSeen {
             break;
         case TOption::CutHeaders:
             CutHeaders = true;
+            break;
+        case TOption::Quiet:
+            Quiet = true;
+            break;
+        case TOption::Verbose:
+            Verbose = true;
             break;
         case TOption::Help:
             Help = true;
@@ -118,29 +127,75 @@ void CheckCombination(const TSeen& Seen, std::size_t Operands) {
     if (Seen.CutHeaders && (Seen.List || Seen.Test)) {
         throw TUsageError("--cut-headers goes with unpacking only");
     }
-    if (Seen.List || Seen.Test) {
-        if (Operands != 1) {
-            throw TUsageError(Operands == 0 ? "an archive is needed" : "too many arguments");
-        }
-    } else if (Operands < 2) {
-        throw TUsageError("an archive and a folder are needed");
+    if (Seen.Quiet && Seen.Verbose) {
+        throw TUsageError("--quiet and --verbose cannot be given together");
     }
+    if (Seen.Quiet && Seen.List) {
+        throw TUsageError("--quiet goes with unpacking and --test only");
+    }
+    if (Operands == 0) {
+        throw TUsageError("an archive is needed");
+    }
+    if ((Seen.List || Seen.Test) && Operands > 1) {
+        throw TUsageError("too many arguments");
+    }
+}
+
+// "07.mp3": digits, a dot and an extension of letters and digits, as the names of a run's files.
+std::optional<TIndexRange> ParseEntryName(const std::string& Text) {
+    const std::size_t Dot = Text.find('.');
+    if (Dot == std::string::npos || Dot + 1 == Text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view Extension = std::string_view(Text).substr(Dot + 1);
+    if (!std::all_of(Extension.begin(), Extension.end(), [](char C) {
+            return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+        })) {
+        return std::nullopt;
+    }
+    const auto Index = ParseIndex(std::string_view(Text).substr(0, Dot));
+    if (!Index) {
+        return std::nullopt;
+    }
+    return TIndexRange{*Index, *Index, Text};
 }
 
 } // namespace
 
 TIndexRange ParseIndexRange(const std::string& Text) {
+    if (const auto Named = ParseEntryName(Text)) {
+        return *Named;
+    }
     const std::size_t Dash = Text.find('-');
     const std::string_view Whole(Text);
     const auto First = ParseIndex(Whole.substr(0, Dash));
-    const auto Last = Dash == std::string::npos ? First : ParseIndex(Whole.substr(Dash + 1));
+    const auto Last = Dash == std::string::npos  ? First
+                      : Dash + 1 == Whole.size() ? std::optional<std::int32_t>(kToTheEnd)
+                                                 : ParseIndex(Whole.substr(Dash + 1));
     if (!First || !Last) {
-        throw TUsageError("not an entry index or range: \"" + Text + "\" (give 7, or 7-9)");
+        throw TUsageError("not an entry index, range or name: \"" + Text +
+                          "\" (give 7, 7-9, 7- or 07.wav)");
     }
     if (*Last < *First) {
         throw TUsageError("the range " + Text + " runs backwards");
     }
     return {*First, *Last};
+}
+
+std::string DefaultFolderFor(const std::string& Archive) {
+#ifdef _WIN32
+    const std::size_t Slash = Archive.find_last_of("/\\:");
+#else
+    const std::size_t Slash = Archive.rfind('/');
+#endif
+    std::string Name = Archive.substr(Slash == std::string::npos ? 0 : Slash + 1);
+    const std::size_t Dot = Name.rfind('.');
+    // A name with no extension to take off ("data", ".pak", "..") would name the archive itself
+    // or a folder that is there already.
+    if (Dot == std::string::npos || Dot == 0 || Name == "..") {
+        return Name + ".unpacked";
+    }
+    return Name.substr(0, Dot);
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
@@ -177,9 +232,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     Line.Command = Seen.List ? TCommand::List : Seen.Test ? TCommand::Test : TCommand::Unpack;
     Line.Tsv = Seen.Tsv;
     Line.CutHeaders = Seen.CutHeaders;
+    Line.Quiet = Seen.Quiet;
+    Line.Verbose = Seen.Verbose;
     Line.Archive = Operands[0];
     if (Line.Command == TCommand::Unpack) {
-        Line.Folder = Operands[1];
+        Line.Folder = Operands.size() > 1 ? Operands[1] : DefaultFolderFor(Line.Archive);
         for (std::size_t i = 2; i < Operands.size(); ++i) {
             Line.Entries.push_back(ParseIndexRange(Operands[i]));
         }

@@ -23,6 +23,10 @@ struct TCommandLine {
     std::vector<TIndexRange> Entries;
     bool Tsv = false;
     bool CutHeaders = false;
+    // Nothing but errors and warnings.
+    bool Quiet = false;
+    // Every detail: with --test, each pair of entries that share bytes.
+    bool Verbose = false;
 };
 
 // A mistake in the arguments, named in the words the user reads ("unknown option --frobnicate").
@@ -33,7 +37,12 @@ public:
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
-// "7" or "7-9": an entry index or an inclusive range of them; TUsageError for anything else.
+// "7", "7-9" or "7-": an entry index, an inclusive range of them, or the entries from one to the
+// end; or "07.mp3", an entry by the name a listing shows. TUsageError for anything else.
 TIndexRange ParseIndexRange(const std::string& Text);
+
+// The folder an archive unpacks into when none is given: one named after the archive, in the
+// current folder ("sound.pak" -> "sound"), so that its files are not scattered among others.
+std::string DefaultFolderFor(const std::string& Archive);
 
 } // namespace quorvin

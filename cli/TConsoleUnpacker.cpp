@@ -1,5 +1,6 @@
 #include "cli/TConsoleUnpacker.h"
 
+#include "archive/PayloadCut.h"
 #include "cli/DamageText.h"
 #include "cli/TConsoleStreams.h"
 #include "runtime/NumberText.h"
@@ -26,7 +27,7 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     if (FRefused) {
         return TOutcome::Refused;
     }
-    if (FCutCount + FKeptWholeCount > 0) {
+    if (FCutCount + FKeptWholeCount > 0 && !FQuiet) {
         Report(IntToStr(FCutCount) + (FCutCount == 1 ? " entry" : " entries") + " cut, " +
                IntToStr(FKeptWholeCount) + " kept whole");
     }
@@ -50,6 +51,10 @@ void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
     // The run has recorded a negative count as damage by now; this refusal is the run's end.
     if (Damage().NegativeCount < 0) {
         throw TError(NegativeCountText(Damage().NegativeCount));
+    }
+    if (FCutAsked && !HasGameHeaders(FKind) && !FQuiet) {
+        Report("note: --cut-headers has nothing to cut: sounds are plain WAV and MP3 files "
+               "already");
     }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);
@@ -80,7 +85,7 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
 // The list of files is the lesser part of the job: once standard output has lost its reader (a
 // pipe into `head`), the run goes on to its end without it.
 void TConsoleUnpacker::PrintPath(const std::string& Path) {
-    if (FListReaderGone) {
+    if (FListReaderGone || FQuiet) {
         return;
     }
     const bool FailedBefore = std::ferror(FOut) != 0;

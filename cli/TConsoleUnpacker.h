@@ -33,6 +33,16 @@ public:
     // Writes "quorvin-unpack: Msg" to standard error.
     void Report(const std::string& Msg);
 
+    // Whether the next runs print nothing but errors and warnings: no paths, no summary.
+    void Quiet(bool Quiet) { FQuiet = Quiet; }
+
+    // Whether the next runs were asked to cut the game's headers off: a sound archive, which has
+    // none, then says so.
+    void CutHeaders(bool Cut) {
+        FCutAsked = Cut;
+        TPakUnpacker::CutHeaders(Cut);
+    }
+
     // Standard output lost its reader during the run, which then went on without printing.
     bool ListReaderGone() const noexcept { return FListReaderGone; }
 
@@ -50,6 +60,8 @@ private:
     std::FILE* FErr;
     TProgressLine& FProgress;
     bool FOutIsTerminal;
+    bool FQuiet = false;
+    bool FCutAsked = false;
     bool FRefused = false;
     bool FListReaderGone = false;
     // Entries whose header was cut off, and entries written whole for want of a payload.

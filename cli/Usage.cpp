@@ -3,9 +3,9 @@
 namespace quorvin {
 
 #define QUORVIN_SYNOPSIS                                                                           \
-    "Usage: quorvin-unpack [--cut-headers] [--] ARCHIVE FOLDER [ENTRY...]\n"                       \
+    "Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER [ENTRY...]]\n"                \
     "       quorvin-unpack --list [--tsv] [--] ARCHIVE\n"                                          \
-    "       quorvin-unpack --test [--] ARCHIVE\n"
+    "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
 
 const char* const kSynopsis = QUORVIN_SYNOPSIS;
 
@@ -14,11 +14,14 @@ const char* const kHelp = QUORVIN_SYNOPSIS
     "Unpacks every entry of a sound, texture or model PAK archive (sound.pak,\n"
     "texture.pak, models.pak) into FOLDER as a numbered file of its own, and adds\n"
     "the run to FOLDER/Extract.log. FOLDER and its parents are made when missing.\n"
-    "Each extracted file's path is printed on a line of its own.\n"
+    "Without FOLDER, the archive is unpacked into a folder named after it in the\n"
+    "current folder: sound.pak into sound. Each extracted file's path is printed\n"
+    "on a line of its own, as it was given (not made absolute).\n"
     "\n"
-    "ENTRY picks entries by their index, as --list shows it: 7, or 7-9 for 7, 8 and\n"
-    "9. Only those are unpacked, under the names they have in the whole archive;\n"
-    "a single index must name a live entry, a range may hold empty records.\n"
+    "ENTRY picks entries by their index or their name, as --list shows them: 7,\n"
+    "07.mp3, 7-9 for 7, 8 and 9, or 7- for 7 to the last. Only those are unpacked,\n"
+    "under the names they have in the whole archive; a single index or name must\n"
+    "name a live entry, a range may hold empty records.\n"
     "\n"
     "  -l, --list         list the entry records, one a line, and a summary:\n"
     "                     index, file name, type code (hex), record offset, data\n"
@@ -28,11 +31,16 @@ const char* const kHelp = QUORVIN_SYNOPSIS
     "                     and an eighth field, the bytes the archive holds\n"
     "  -t, --test         check the archive without writing anything: every entry\n"
     "                     inside the file, the table whole. Entries that share\n"
-    "                     bytes are noted, not counted as damage\n"
+    "                     bytes are counted in a note, not as damage\n"
     "      --cut-headers  write the TGA image inside each texture entry as NN.tga,\n"
     "                     and the 3D Studio model inside each model entry as NN.3ds,\n"
     "                     without the game's header in front of it. An entry in\n"
-    "                     which none is found is written whole, with a warning\n"
+    "                     which none is found is written whole, with a warning.\n"
+    "                     Sounds are plain files already, and stay as they are\n"
+    "  -q, --quiet        print nothing but errors and warnings: no paths, and with\n"
+    "                     --test no notes and no verdict (the exit status tells)\n"
+    "  -v, --verbose      with --test: list every pair of entries that share bytes\n"
+    "                     (the first 100), not only their number\n"
     "  -h, --help         show this text and exit\n"
     "      --version      show the version and exit\n"
     "\n"

@@ -54,7 +54,10 @@ int Inspect(const TCommandLine& Line) {
             PrintListing(stdout, Survey, Line.Tsv ? TListForm::Tsv : TListForm::Aligned);
             return Finish(kCompleted);
         }
-        return Finish(PrintCheckReport(stdout, Survey) ? kDamaged : kCompleted);
+        const TReportDetail Detail = Line.Quiet     ? TReportDetail::Quiet
+                                     : Line.Verbose ? TReportDetail::Verbose
+                                                    : TReportDetail::Normal;
+        return Finish(PrintCheckReport(stdout, Survey, Detail) ? kDamaged : kCompleted);
     } catch (const TArchiveRefused& Error) {
         Report(Error.what());
         return kRefused;
@@ -89,8 +92,9 @@ int Main(const std::vector<std::string>& Args) {
     }
 
     TConsoleStreams::OutliveClosedReaders();
-    TProgressLine Progress(stderr, Console.ErrShowsProgress());
+    TProgressLine Progress(stderr, Console.ErrShowsProgress() && !Line.Quiet);
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());
+    Unpacker.Quiet(Line.Quiet);
     if (!Line.Entries.empty()) {
         Unpacker.SelectEntries(TEntrySelection(Line.Entries));
     }

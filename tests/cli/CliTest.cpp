@@ -37,6 +37,40 @@ TEST_F(TCli, UnpacksAndListsEveryFile) {
                                          "=== Finish ===\r\n");
 }
 
+// The current folder of the test, and of the programs it starts, for as long as it lives.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::string& Folder) { fs::current_path(FsPath(Folder)); }
+    ~TCurrentFolder() { fs::current_path(FSaved); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    fs::path FSaved = fs::current_path();
+};
+
+// Without a folder, a new one named after the archive takes the files, in the current folder;
+// the paths are printed as they were given. Quiet, nothing is printed at all.
+TEST_F(TCli, UnpacksIntoAFolderNamedAfterTheArchiveWhenGivenNone) {
+    fs::create_directory(FsPath(Temp / "games"));
+    WriteFile(Temp / "games" + PathDelim + "sound.pak",
+              TPakBuilder("SND").Entry(0x20, "w").Build());
+    const TCurrentFolder Here(Temp.Path());
+    const std::string Archive = std::string("games") + PathDelim + "sound.pak";
+    const TResult Result = RunCli({Archive});
+    EXPECT_EQ(Result.Status, 0) << Result.Err;
+    EXPECT_EQ(Result.Out, std::string("sound") + PathDelim + "0.wav\n");
+    EXPECT_EQ(ReadFile(Temp / "sound" + PathDelim + "0.wav"), "w");
+    EXPECT_TRUE(FileExists(LogPath(Temp / "sound")));
+
+    const TResult Quiet = RunCli({"-q", Archive});
+    EXPECT_EQ(Quiet.Status, 0) << Quiet.Err;
+    EXPECT_EQ(Quiet.Out + Quiet.Err, "");
+    // A refused archive makes no folder.
+    EXPECT_EQ(RunCli({"nothing.pak"}).Status, 1);
+    EXPECT_FALSE(fs::exists(FsPath(Temp / "nothing")));
+}
+
 // Names travel as UTF-8 (as UTF-16 through the Windows API, whatever the code page).
 TEST_F(TCli, TakesAndPrintsNamesBeyondAscii) {
     const std::string Archive = Temp / "звук.pak";
@@ -74,10 +108,11 @@ TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
         {{Temp / "negative.pak", OutDir},
          2,
          "quorvin-unpack: the archive's entry count is negative (-1)\n"},
-        {{PakPath}, 2, "quorvin-unpack: an archive and a folder are needed\nUsage:"},
+        {{}, 2, "quorvin-unpack: an archive is needed\nUsage:"},
         {{PakPath, OutDir, "x"},
          2,
-         "quorvin-unpack: not an entry index or range: \"x\" (give 7, or 7-9)\nUsage:"},
+         "quorvin-unpack: not an entry index, range or name: \"x\" (give 7, 7-9, 7- or "
+         "07.wav)\nUsage:"},
         {{"--frobnicate", PakPath, OutDir}, 2, "quorvin-unpack: unknown option --frobnicate\n"},
     };
     for (const auto& Case : Cases) {
@@ -109,12 +144,18 @@ TEST_F(TCli, WarnsOfEveryDamagedEntryAndOfACutTableAndExitsWithThree) {
         "quorvin-unpack: warning: the table ends after record 3 of 5: the archive is cut "
         "short\n");
     EXPECT_EQ(ReadFile(OutDir + "/0.wav"), Bytes.substr(256));
+    // Quiet, the warnings are all that is left.
+    const TResult Quiet = RunCli({"--quiet", PakPath, OutDir});
+    EXPECT_EQ(Quiet.Status, 3);
+    EXPECT_EQ(Quiet.Out, "");
+    EXPECT_EQ(Quiet.Err, Result.Err);
     // The log keeps its form: damage is for the user, not for the log.
-    EXPECT_EQ(ReadFile(LogPath(OutDir)), "=== Start ===\r\n"
-                                         "0.wav [00000100]: 00000100, 7FFFFFFF\r\n"
-                                         "1.mp3 [0000010C]: 0000012C, FFFFFFFF\r\n"
-                                         "2.wav [00000118]: 00000032, 00000004\r\n"
-                                         "=== Finish ===\r\n");
+    const std::string RunLog = "=== Start ===\r\n"
+                               "0.wav [00000100]: 00000100, 7FFFFFFF\r\n"
+                               "1.mp3 [0000010C]: 0000012C, FFFFFFFF\r\n"
+                               "2.wav [00000118]: 00000032, 00000004\r\n"
+                               "=== Finish ===\r\n";
+    EXPECT_EQ(ReadFile(LogPath(OutDir)), RunLog + RunLog);
 
     WriteFile(PakPath, TPakBuilder("SND").Record(0x20, -5, 4).Record(0x21, 1000, 2).Build());
     const TResult Offsets = RunCli({PakPath, OutDir});
@@ -184,9 +225,9 @@ TEST_F(TCli, AnswersHelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_TRUE(Help.Out.starts_with(
-        "Usage: quorvin-unpack [--cut-headers] [--] ARCHIVE FOLDER [ENTRY...]\n"));
-    for (const char* Option :
-         {"--list", "--tsv", "--test", "--cut-headers", "--help", "--version"}) {
+        "Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER [ENTRY...]]\n"));
+    for (const char* Option : {"--list", "--tsv", "--test", "--cut-headers", "--quiet", "--verbose",
+                               "--help", "--version"}) {
         EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
     }
     EXPECT_NE(Help.Out.find("3 unpacked but the archive is damaged"), std::string::npos);

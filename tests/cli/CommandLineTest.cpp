@@ -7,11 +7,21 @@
 namespace quorvin {
 namespace {
 
+struct TPick {
+    int First = 0, Last = 0;
+    std::string Name = {};
+    bool operator==(const TPick&) const = default;
+};
+
+void PrintTo(const TPick& Pick, std::ostream* Out) {
+    *Out << Pick.First << "-" << Pick.Last << (Pick.Name.empty() ? "" : " " + Pick.Name);
+}
+
 struct TWanted {
     TCommand Command;
     std::string Archive, Folder;
-    std::vector<std::pair<int, int>> Entries = {};
-    bool Tsv = false, CutHeaders = false;
+    std::vector<TPick> Entries = {};
+    bool Tsv = false, CutHeaders = false, Quiet = false, Verbose = false;
 };
 
 void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
@@ -23,13 +33,15 @@ void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
     EXPECT_EQ(Line.Command, Want.Command) << Shown;
     EXPECT_EQ(Line.Archive, Want.Archive) << Shown;
     EXPECT_EQ(Line.Folder, Want.Folder) << Shown;
-    std::vector<std::pair<int, int>> Entries;
+    std::vector<TPick> Entries;
     for (const auto& Range : Line.Entries) {
-        Entries.emplace_back(Range.First, Range.Last);
+        Entries.push_back({Range.First, Range.Last, Range.Name});
     }
     EXPECT_EQ(Entries, Want.Entries) << Shown;
     EXPECT_EQ(Line.Tsv, Want.Tsv) << Shown;
     EXPECT_EQ(Line.CutHeaders, Want.CutHeaders) << Shown;
+    EXPECT_EQ(Line.Quiet, Want.Quiet) << Shown;
+    EXPECT_EQ(Line.Verbose, Want.Verbose) << Shown;
 }
 
 TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
@@ -54,6 +66,15 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
         {{"-lh"}, {Help, "", ""}},
         {{"a.pak", "out", "--help", "9-7"}, {Help, "", ""}},
         {{"--vers"}, {Version, "", ""}},
+        // Without a folder, one named after the archive, in the current folder.
+        {{"sound.pak"}, {Unpack, "sound.pak", "sound"}},
+        {{"-q", "/games/x/texture.pak"},
+         {Unpack, "/games/x/texture.pak", "texture", {}, false, false, true}},
+        {{"a.pak", "out", "3-", "07.mp3", "1.1A2"},
+         {Unpack, "a.pak", "out", {{3, kToTheEnd}, {7, 7, "07.mp3"}, {1, 1, "1.1A2"}}}},
+        {{"-v", "a.pak", "out"}, {Unpack, "a.pak", "out", {}, false, false, false, true}},
+        {{"--test", "--verb", "a.pak"}, {Test, "a.pak", "", {}, false, false, false, true}},
+        {{"-tq", "a.pak"}, {Test, "a.pak", "", {}, false, false, true}},
         {{"--version", "--help"}, {Help, "", ""}},
     };
     for (const auto& Case : Cases) {
@@ -61,13 +82,17 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
     }
 }
 
+std::string kBadPick(const std::string& Arg) {
+    return "not an entry index, range or name: \"" + Arg + "\" (give 7, 7-9, 7- or 07.wav)";
+}
+
 TEST(ParseCommandLine, NamesEveryMistake) {
     const struct {
         std::vector<std::string> Args;
-        const char* Error;
+        std::string Error;
     } Cases[] = {
-        {{}, "an archive and a folder are needed"},
-        {{"a.pak"}, "an archive and a folder are needed"},
+        {{}, "an archive is needed"},
+        {{"-q"}, "an archive is needed"},
         {{"--frobnicate", "a.pak", "out"}, "unknown option --frobnicate"},
         {{"-x", "a.pak", "out"}, "unknown option -x"},
         {{"--help", "--frob"}, "unknown option --frob"},
@@ -82,12 +107,17 @@ TEST(ParseCommandLine, NamesEveryMistake) {
         {{"-l", "--cut-headers", "a.pak"}, "--cut-headers goes with unpacking only"},
         {{"-l"}, "an archive is needed"},
         {{"-t", "a.pak", "out"}, "too many arguments"},
-        {{"a.pak", "out", "x"}, "not an entry index or range: \"x\" (give 7, or 7-9)"},
-        {{"a.pak", "out", "7-"}, "not an entry index or range: \"7-\" (give 7, or 7-9)"},
-        {{"a.pak", "out", "1-2-3"}, "not an entry index or range: \"1-2-3\" (give 7, or 7-9)"},
-        {{"a.pak", "out", "+3"}, "not an entry index or range: \"+3\" (give 7, or 7-9)"},
-        {{"a.pak", "out", "2147483648"},
-         "not an entry index or range: \"2147483648\" (give 7, or 7-9)"},
+        {{"-q", "-v", "a.pak"}, "--quiet and --verbose cannot be given together"},
+        {{"-lq", "a.pak"}, "--quiet goes with unpacking and --test only"},
+        {{"a.pak", "out", "x"}, kBadPick("x")},
+        {{"a.pak", "out", "1-2-3"}, kBadPick("1-2-3")},
+        {{"a.pak", "out", "+3"}, kBadPick("+3")},
+        {{"a.pak", "out", "2147483648"}, kBadPick("2147483648")},
+        {{"a.pak", "out", "7.", "7.mp3"}, kBadPick("7.")},
+        {{"a.pak", "out", ".wav"}, kBadPick(".wav")},
+        {{"a.pak", "out", "x7.wav"}, kBadPick("x7.wav")},
+        {{"a.pak", "out", "7.tar.gz"}, kBadPick("7.tar.gz")},
+        {{"a.pak", "out", "7-9.wav"}, kBadPick("7-9.wav")},
         {{"a.pak", "out", "9-7"}, "the range 9-7 runs backwards"},
     };
     for (const auto& Case : Cases) {
@@ -95,8 +125,32 @@ TEST(ParseCommandLine, NamesEveryMistake) {
             ParseCommandLine(Case.Args);
             ADD_FAILURE() << "accepted: " << Case.Error;
         } catch (const TUsageError& Error) {
-            EXPECT_STREQ(Error.what(), Case.Error);
+            EXPECT_EQ(Error.what(), Case.Error);
         }
+    }
+}
+
+TEST(DefaultFolderFor, NamesTheFolderAfterTheArchiveInTheCurrentFolder) {
+    const struct {
+        const char* Archive;
+        const char* Folder;
+    } Cases[] = {
+        {"sound.pak", "sound"},
+        {"games/x/models.pak", "models"},
+        {"../texture.PAK", "texture"},
+        {"archive.v2.pak", "archive.v2"},
+        {"data", "data.unpacked"},
+        {"dir/.pak", ".pak.unpacked"},
+        {"звуки.pak", "звуки"},
+#ifdef _WIN32
+        {"C:\\games\\sound.pak", "sound"},
+        {"D:texture.pak", "texture"},
+#else
+        {"back\\slash.pak", "back\\slash"},
+#endif
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(DefaultFolderFor(Case.Archive), Case.Folder) << Case.Archive;
     }
 }
 

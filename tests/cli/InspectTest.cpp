@@ -65,25 +65,40 @@ TEST_F(TInspect, ListsNamesAsTheRunMakesThemAndTellsATableCutShort) {
                           "the table ends after record 1 of 12: the archive is cut short\n");
 }
 
+// Shared bytes are counted in one note, so that damage is not buried under them; -v lists them,
+// -q leaves the problems only.
 TEST_F(TInspect, TestReportsEachProblemAndAVerdict) {
     const struct {
         const char* Name;
         std::string Archive;
         int Status;
         std::string Out;
+        const char* Detail = nullptr;
     } Cases[] = {
         {"damaged", DamagedArchive(), 3,
          "4.mp3 holds 1 of 10 bytes: the archive ends first\n"
          "5.wav is empty: its data offset -5 lies outside the archive\n"
+         "note: 2 pairs of entries share bytes, which is no damage (-v lists them)\n"
+         "damaged: 2 of 5 live entries (2 overlapping pairs noted)\n"},
+        {"damaged, verbose", DamagedArchive(), 3,
+         "4.mp3 holds 1 of 10 bytes: the archive ends first\n"
+         "5.wav is empty: its data offset -5 lies outside the archive\n"
          "note: 0.wav and 3.1A2 share 2 bytes from offset 328\n"
          "note: 0.wav and 4.mp3 share 1 byte from offset 331\n"
-         "damaged: 2 of 5 live entries (2 overlapping pairs noted)\n"},
+         "damaged: 2 of 5 live entries (2 overlapping pairs noted)\n",
+         "-v"},
+        {"damaged, quiet", DamagedArchive(), 3,
+         "4.mp3 holds 1 of 10 bytes: the archive ends first\n"
+         "5.wav is empty: its data offset -5 lies outside the archive\n",
+         "--quiet"},
         {"clean", TPakBuilder("TEX").Entry(0x10, "tex").Empty().Entry(0x10, "ture").Build(), 0,
          "no damage found: 2 live entries\n"},
         {"shared data is no damage",
          TPakBuilder("SND").Entry(0x20, "same").Record(0x20, 256 + 24, 4).Build(), 0,
-         "note: 0.wav and 1.wav share 4 bytes from offset 280\n"
+         "note: 1 pair of entries shares bytes, which is no damage (-v lists them)\n"
          "no damage found: 2 live entries (1 overlapping pair noted)\n"},
+        {"shared data, quiet",
+         TPakBuilder("SND").Entry(0x20, "same").Record(0x20, 256 + 24, 4).Build(), 0, "", "-q"},
         {"table cut short", TPakBuilder("SND").Entry(0x20, "a").Count(250).Build(), 3,
          "the table ends after record 1 of 250: the archive is cut short\n"
          "damaged: the table ends early\n"},
@@ -94,7 +109,11 @@ TEST_F(TInspect, TestReportsEachProblemAndAVerdict) {
     };
     for (const auto& Case : Cases) {
         WriteFile(PakPath, Case.Archive);
-        const TResult Result = RunCli({"--test", PakPath});
+        std::vector<std::string> Args = {"--test", PakPath};
+        if (Case.Detail != nullptr) {
+            Args.insert(Args.begin(), Case.Detail);
+        }
+        const TResult Result = RunCli(Args);
         EXPECT_EQ(Result.Status, Case.Status) << Case.Name << ": " << Result.Err;
         EXPECT_EQ(Result.Out, Case.Out) << Case.Name;
         EXPECT_EQ(Result.Err, "") << Case.Name;

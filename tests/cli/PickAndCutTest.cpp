@@ -60,6 +60,20 @@ TEST_F(TPickAndCut, UnpacksOnlyThePickedEntriesUnderTheirOwnNumbers) {
     EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n")) << Log;
 }
 
+// By the names a listing shows, in either letter case, and from an index to the end.
+TEST_F(TPickAndCut, PicksEntriesByNameAndToTheEnd) {
+    WriteFile(PakPath, TwelveSounds());
+    const TResult Picked = RunCli({PakPath, OutDir, "03.MP3", "7.mp3", "10-"});
+    EXPECT_EQ(Picked.Status, 0) << Picked.Err;
+    EXPECT_EQ(Picked.Out, Path("03.mp3") + "\n" + Path("07.mp3") + "\n" + Path("10.mp3") + "\n" +
+                              Path("11.mp3") + "\n");
+    EXPECT_EQ(ReadFile(Path("11.mp3")), "sound 11");
+
+    const TResult All = RunCli({PakPath, Temp / "all", "0-"});
+    EXPECT_EQ(All.Status, 0) << All.Err;
+    EXPECT_EQ(ListDir(Temp / "all").size(), 12u); // eleven files and the log
+}
+
 TEST_F(TPickAndCut, RefusesEntriesTheArchiveDoesNotHoldBeforeWritingAnything) {
     WriteFile(PakPath, TwelveSounds());
     WriteFile(Temp / "short.pak", TPakBuilder("SND").Entry(0x20, "a").Count(20).Build());
@@ -72,6 +86,13 @@ TEST_F(TPickAndCut, RefusesEntriesTheArchiveDoesNotHoldBeforeWritingAnything) {
         {{PakPath, OutDir, "10-15"},
          "entries 10-15 run past the end of the archive, which has 12 entries (0-11)"},
         {{PakPath, OutDir, "1", "8"}, "entry 8 is an empty record"},
+        {{PakPath, OutDir, "08.mp3"}, "08.mp3 is an empty record"},
+        {{PakPath, OutDir, "1", "03.wav"}, "03.wav names no entry: entry 3 is 03.mp3"},
+        {{PakPath, OutDir, "03.tga"}, "03.tga names no entry: entry 3 is 03.mp3"},
+        {{PakPath, OutDir, "12.mp3"},
+         "12.mp3 is past the end of the archive, which has 12 entries (0-11)"},
+        {{PakPath, OutDir, "12-"},
+         "entries 12- run past the end of the archive, which has 12 entries (0-11)"},
         {{Temp / "short.pak", OutDir, "0", "5-6"},
          "entry 5 is past the end of the table, which ends after record 1: the archive is cut "
          "short"},
@@ -127,14 +148,28 @@ TEST_F(TPickAndCut, CutsTheGameHeaderOffTexturesAndModels) {
     EXPECT_EQ(Models.Status, 0) << Models.Err;
     EXPECT_EQ(Models.Err, "quorvin-unpack: 1 entry cut, 0 kept whole\n");
     EXPECT_EQ(ReadFile(Temp / "models" + PathDelim + "0.3ds"), Model);
+
+    // The names of cut files pick their entries as well; quiet, only the warning is left.
+    const TResult Picked =
+        RunCli({"--cut-headers", "-q", PakPath, Temp / "picked", "0.tga", "1.10"});
+    EXPECT_EQ(Picked.Status, 0) << Picked.Err;
+    EXPECT_EQ(Picked.Out, "");
+    EXPECT_EQ(Picked.Err, "quorvin-unpack: warning: 1.10 holds no TGA image: written whole\n");
+    EXPECT_EQ(ListDir(Temp / "picked"), (std::vector<std::string>{"0.tga", "1.10", "Extract.log"}));
+    EXPECT_EQ(RunCli({Temp / "models.pak", Temp / "m2", "0.3DS"}).Status, 0);
+    EXPECT_EQ(ReadFile(Temp / "m2" + PathDelim + "0.30"), Header + Model);
 }
 
-TEST_F(TPickAndCut, LeavesSoundsAsTheyAre) {
+TEST_F(TPickAndCut, LeavesSoundsAsTheyAreAndSaysSo) {
     WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "RIFF header").Build());
     const TResult Result = RunCli({"--cut-headers", PakPath, OutDir});
     EXPECT_EQ(Result.Status, 0) << Result.Err;
-    EXPECT_EQ(Result.Err, "");
+    EXPECT_EQ(Result.Err, "quorvin-unpack: note: --cut-headers has nothing to cut: sounds are "
+                          "plain WAV and MP3 files already\n");
     EXPECT_EQ(ReadFile(Path("0.wav")), "RIFF header");
+    const TResult Quiet = RunCli({"--cut-headers", "-q", PakPath, OutDir});
+    EXPECT_EQ(Quiet.Status, 0) << Quiet.Err;
+    EXPECT_EQ(Quiet.Err + Quiet.Out, "");
 }
 
 } // namespace

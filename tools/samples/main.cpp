@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -16,9 +17,19 @@ constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
 
+constexpr const char* kSynopsis = "Usage: quorvin-samples FOLDER\n";
+
+// A mistake in the arguments, as the other programs tell one: what is wrong, how it is used, and
+// where to read more.
+int FailUsage(const std::string& Msg) {
+    std::cerr << "quorvin-samples: " << Msg << '\n'
+              << kSynopsis << "Try 'quorvin-samples --help' for more.\n";
+    return kExitUsage;
+}
+
 void PrintUsage(std::ostream& Out) {
-    Out << "Usage: quorvin-samples FOLDER\n"
-           "\n"
+    Out << kSynopsis
+        << "\n"
            "Writes the sample archives sound.pak, texture.pak and models.pak into FOLDER,\n"
            "creating it and its parents when missing. Existing archives are overwritten.\n"
            "A folder whose name starts with '-' is written as ./-name.\n"
@@ -60,9 +71,17 @@ int main(int Argc, char** Argv) {
         PrintUsage(std::cout);
         return kExitOk;
     }
-    if (Args.size() != 1 || Args[0].empty() || Args[0].starts_with('-')) {
-        PrintUsage(std::cerr);
-        return kExitUsage;
+    if (Args.empty()) {
+        return FailUsage("a folder is needed");
+    }
+    if (Args.size() > 1) {
+        return FailUsage("too many arguments");
+    }
+    if (Args[0].empty()) {
+        return FailUsage("the folder's name is empty");
+    }
+    if (Args[0].starts_with('-')) {
+        return FailUsage("unknown option " + std::string(Args[0]));
     }
     return WriteSamples(std::filesystem::path(Args[0]));
 }
