@@ -136,5 +136,18 @@ TEST_F(PackTest, NothingIsAppendedToAnArchiveWhoseTableRunsPastItsEnd) {
         << "its stretch lies in the table";
 }
 
+TEST_F(PackTest, ARecordInsideTheDataOfAnEntryThatStaysIsNotChanged) {
+    // Entry 1's data is the table: records 0 and 1.
+    WriteFile(Original,
+              WithData(TPakBuilder("SND").Record(0x20, 300, 10).Record(0x21, 256, 24), 320));
+    Unpack(Original, Folder);
+    const std::string Path = Folder + PathDelim + "0.wav";
+    WriteFile(Path, "0123456789");
+    EXPECT_TRUE(Pack(false).Refused.empty()) << "in place, the same size: the record stays";
+    WriteFile(Path, "01234");
+    EXPECT_EQ(Pack().Refused, std::vector<std::string>{RecordInsideEntryText(Path, 0, "1.mp3", 1)});
+    EXPECT_FALSE(std::filesystem::exists(FsPath(NewPak)));
+}
+
 } // namespace
 } // namespace quorvin::test
