@@ -9,6 +9,8 @@
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 
+#include <cerrno>
+
 namespace quorvin {
 
 namespace {
@@ -72,6 +74,16 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         }
         return kFailed;
     }
+    if (!Line.DryRun) {
+        FProgress.Reset(ProgressUnits(Plan.ResultSize));
+        WritePack(Original, Line.Original, Plan, Line.NewPak,
+                  [this](std::int64_t Done, std::int64_t) {
+                      FProgress.Show(ProgressUnits(Done));
+                      StopIfAsked();
+                  });
+        FProgress.Hide();
+    }
+    // The entries replaced, once they are (or, in a dry run, would be).
     std::int32_t InPlace = 0;
     for (const TReplacement& Replacement : Plan.Replacements) {
         std::fprintf(FOut, "%s\n", ReplacementText(Replacement).c_str());
@@ -81,14 +93,6 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     if (std::fflush(FOut) != 0) {
         Report("cannot write the list of entries: " + SystemReason(errno));
         return kFailed;
-    }
-    if (!Line.DryRun) {
-        FProgress.Reset(ProgressUnits(Plan.ResultSize));
-        WritePack(Original, Line.Original, Plan, Line.NewPak,
-                  [this](std::int64_t Done, std::int64_t) {
-                      FProgress.Show(ProgressUnits(Done));
-                      StopIfAsked();
-                  });
     }
     Report(PackSummaryText(InPlace, Appended, Line.DryRun));
     return kCompleted;

@@ -27,7 +27,8 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     }
     Argv.push_back(nullptr);
     pid_t Pid = 0;
-    const int Spawned = posix_spawn(&Pid, QUORVIN_CLI_PROGRAM, &Actions, nullptr, Argv.data(), environ);
+    const int Spawned =
+        posix_spawn(&Pid, QUORVIN_CLI_PROGRAM, &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(OutPipe[1]);
     close(ErrPipe[1]);
