@@ -9,7 +9,6 @@
 #include "runtime/TFileStream.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -78,6 +77,10 @@ private:
     TStream& FOriginal;
     const TTableSurvey& FSurvey;
     const std::function<void()>& FBetween;
+    // A block of the file and one of its entry, compared.
+    std::vector<std::byte> FTheirs =
+        std::vector<std::byte>(static_cast<std::size_t>(kCompareBlock));
+    std::vector<std::byte> FOurs = std::vector<std::byte>(static_cast<std::size_t>(kCompareBlock));
 };
 
 std::optional<TCandidate> TPlanner::Match(const std::string& Name, const std::string& Path,
@@ -119,17 +122,16 @@ bool TPlanner::Differs(const TCandidate& Candidate, TFileStream& File) {
     if (File.Size() != Length) {
         return true;
     }
-    std::array<std::byte, kCompareBlock> Theirs, Ours;
     for (std::int64_t At = 0; At < Length; At += kCompareBlock) {
         if (At > 0 && FBetween) {
             FBetween();
         }
         const std::int64_t Count = std::min(kCompareBlock, Length - At);
-        const std::int64_t Got = File.ReadApart(At, Theirs.data(), Count);
+        const std::int64_t Got = File.ReadApart(At, FTheirs.data(), Count);
         const std::int64_t Held =
-            FOriginal.ReadApart(View.Record.Offset + Candidate.Kept + At, Ours.data(), Count);
+            FOriginal.ReadApart(View.Record.Offset + Candidate.Kept + At, FOurs.data(), Count);
         if (Got != Count || Held != Count ||
-            std::memcmp(Theirs.data(), Ours.data(), static_cast<std::size_t>(Count)) != 0) {
+            std::memcmp(FTheirs.data(), FOurs.data(), static_cast<std::size_t>(Count)) != 0) {
             return true;
         }
     }
