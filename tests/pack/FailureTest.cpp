@@ -15,7 +15,7 @@ struct TFailureCase {
     // What goes wrong once the plan is made; Temp is the test's folder.
     std::function<void(const std::string& Temp)> Break;
     std::vector<sys::TFault> Faults;
-    // The error's text, "%" standing for the test's folder.
+    // The error's text, "%" standing for the test's folder and "|" for a separator.
     std::string Error;
 };
 
@@ -25,20 +25,20 @@ std::vector<TFailureCase> FailureCases() {
         {"disk_full",
          Nothing,
          {{sys::TCall::Write, ENOSPC, "new.pak"}, {sys::TCall::CopyFileRange, ENOSPC, "new.pak"}},
-         "cannot write \"%/new.pak\": Disk full"},
+         "cannot write \"%|new.pak\": Disk full"},
         {"original_unreadable",
          Nothing,
          // The system declines to copy (a fault of the target's): the bytes go through a buffer.
          {{sys::TCall::CopyFileRange, EIO, "new.pak"}, {sys::TCall::PRead, EIO, "original.pak"}},
-         "cannot read \"%/original.pak\": " + ReasonText(EIO)},
+         "cannot read \"%|original.pak\": " + ReasonText(EIO)},
         {"file_gone",
          [](const std::string& Temp) { std::filesystem::remove(FsPath(Temp + "/files/0.wav")); },
          {},
-         "cannot open \"%/files/0.wav\": " + ReasonText(ENOENT)},
+         "cannot open \"%|files|0.wav\": " + ReasonText(ENOENT)},
         {"file_changed",
          [](const std::string& Temp) { WriteFile(Temp + "/files/0.wav", "longer than planned"); },
          {},
-         "cannot read \"%/files/0.wav\": It changed while the archive was written"},
+         "cannot read \"%|files|0.wav\": It changed while the archive was written"},
     };
 }
 
@@ -74,9 +74,7 @@ TEST_P(PackFailureTest, NoNewArchiveIsLeft) {
     }
     std::string Expected = Case.Error;
     Expected.replace(Expected.find('%'), 1, Temp.Path());
-    for (std::size_t At = 0; (At = Expected.find('/', At)) != std::string::npos; ++At) {
-        Expected[At] = PathDelim;
-    }
+    std::replace(Expected.begin(), Expected.end(), '|', PathDelim);
     EXPECT_EQ(Error, Expected);
     EXPECT_EQ(ListDir(Temp.Path()), Before);
     if (NewExisted) {
