@@ -4,6 +4,7 @@
 
 #include "tests/pack/PackFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvin::test {

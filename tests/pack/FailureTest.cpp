@@ -4,6 +4,7 @@
 #include "tests/pack/PackFixture.h"
 #include "tests/support/Faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 

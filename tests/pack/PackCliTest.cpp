@@ -4,6 +4,7 @@
 #include "tests/cli/RunCli.h"
 #include "tests/pack/PackFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvin::test {

@@ -1,9 +1,11 @@
 // A changed file replaces its entry, in place or appended, and nothing else of the archive moves.
 
 #include "archive/PackTexts.h"
-#include "archive/PayloadCut.h"
 #include "tests/pack/PackFixture.h"
 #include "tools/samples/SampleFiles.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace quorvin::test {
 namespace {
