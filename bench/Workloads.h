@@ -25,11 +25,14 @@ struct TWorkload {
     bool CutHeaders = false;
     // With CutHeaders: entries of false starts instead of textures.
     bool FalseStarts = false;
+    // quorvin-pack with one entry changed (it grows, and is appended), against cp of the archive
+    // (bench/PackBench.h).
+    bool Pack = false;
 
     std::int64_t ArchiveBytes() const;
 };
 
-inline constexpr std::array<TWorkload, 5> kWorkloads = {{
+inline constexpr std::array<TWorkload, 6> kWorkloads = {{
     {"big", 8, 128 << 20, 5, 1.10},
     {"small", 100'000, 1 << 10, 7, 1.25},
     {"medium", 10'000, 64 << 10, 7, 1.25},
@@ -37,6 +40,7 @@ inline constexpr std::array<TWorkload, 5> kWorkloads = {{
     // Its search walks up to four chains of packets a byte, each step a few dozen instructions,
     // against a floor that copies in the kernel: what must hold is a bound, not a small ratio.
     {"falsestarts", 1, 100'000'000, 5, 50.00, true, true},
+    {"pack", 1024, 1 << 20, 5, 1.10, false, false, true},
 }};
 
 // The workload of that name, or nullptr.

@@ -8,6 +8,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/ChildRun.h"
 #include "bench/FloorRun.h"
+#include "bench/PackBench.h"
 #include "bench/Statistics.h"
 #include "bench/Workloads.h"
 #include "cli/StopSignals.h"
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "textures (100000 x 1 KiB textures, their headers cut off: its floor is the\n"
     "plain run, which writes every entry whole), falsestarts (one texture of\n"
     "100 MB whose first 64 KiB are TGA headers that lead nowhere, cut the same\n"
-    "way); all of them by default.\n"
+    "way), pack (quorvin-pack over 1024 x 1 MiB with one entry grown, against\n"
+    "cp of the archive); all of them by default.\n"
     "\n"
     "  --reps N          timed repetitions of each side instead of the workload's own\n"
     "  --keep            leave the archives in /tmp (the path is printed)\n"
@@ -161,10 +163,20 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
     const TBenchFolder Folder(Options.Keep);
     const std::string PakFile = Folder / "bench.pak";
     const std::string Out = Folder / "out";
-    WriteBenchArchive(PakFile, Load);
+    if (!Load.Pack) {
+        WriteBenchArchive(PakFile, Load);
+    }
     ThrowIfStopAsked();
 
     const int Reps = Options.Reps > 0 ? Options.Reps : Load.Reps;
+    if (Load.Pack) {
+        TPackTimes Times =
+            MeasurePack(Load, Reps, Folder.Path(), [] { return StopSignalled().load(); });
+        ThrowIfStopAsked();
+        Result.RunSeconds = std::move(Times.PackSeconds);
+        Result.FloorSeconds = std::move(Times.CopySeconds);
+        return Result;
+    }
     std::optional<TFolderSummary> RunOutput;
     std::optional<TFolderSummary> FloorOutput;
     for (int Rep = 0; Rep < Reps; ++Rep) {

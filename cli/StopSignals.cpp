@@ -1,7 +1,5 @@
 #include "cli/StopSignals.h"
 
-#include "cli/TConsoleUnpacker.h"
-
 #include <thread>
 
 namespace quorvin {
@@ -9,13 +7,13 @@ namespace quorvin {
 namespace {
 
 std::atomic<bool> GSignalled = false;
-std::atomic<TConsoleUnpacker*> GTarget = nullptr;
+std::atomic<TStoppable*> GTarget = nullptr;
 // Handlers between reading the target and being done with it. On Windows a handler runs on a
 // thread of its own, so a target is only let go once none is.
 std::atomic<int> GHandlersInside = 0;
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<TConsoleUnpacker*>::is_always_lock_free);
+static_assert(std::atomic<TStoppable*>::is_always_lock_free);
 
 } // namespace
 
@@ -24,21 +22,21 @@ bool TakeStopSignal() noexcept {
         return false;
     }
     ++GHandlersInside;
-    if (TConsoleUnpacker* Target = GTarget.load()) {
+    if (TStoppable* Target = GTarget.load()) {
         Target->RequestStop();
     }
     --GHandlersInside;
     return true;
 }
 
-void SetStopTarget(TConsoleUnpacker* Unpacker) {
-    GTarget = Unpacker;
-    if (Unpacker != nullptr && GSignalled) {
-        Unpacker->RequestStop();
+void SetStopTarget(TStoppable* Target) {
+    GTarget = Target;
+    if (Target != nullptr && GSignalled) {
+        Target->RequestStop();
     }
     // A signal handler on this thread has always finished by the time this runs again; only
     // another thread's can still be inside.
-    while (Unpacker == nullptr && GHandlersInside > 0) {
+    while (Target == nullptr && GHandlersInside > 0) {
         std::this_thread::yield();
     }
 }

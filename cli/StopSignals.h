@@ -9,19 +9,27 @@
 
 namespace quorvin {
 
-class TConsoleUnpacker;
+// What a stop signal asks to stop: a run of the unpacker, a pack.
+class TStoppable {
+public:
+    // Safe to call from a signal handler, and from another thread.
+    virtual void RequestStop() noexcept = 0;
+
+protected:
+    ~TStoppable() = default;
+};
 
 // Installs the handler of the stop signals (posix/StopSignals.cpp, win32/StopSignals.cpp).
 void CatchStopSignals();
 
 // The run a stop signal goes to; nullptr for none.
-void SetStopTarget(TConsoleUnpacker* Unpacker);
+void SetStopTarget(TStoppable* Target);
 
 // Makes a run the target of stop signals for as long as this object lives: no signal, nor the
 // Windows handler's own thread, is left pointing at a run that is gone.
 class TStopTarget {
 public:
-    explicit TStopTarget(TConsoleUnpacker& Unpacker) { SetStopTarget(&Unpacker); }
+    explicit TStopTarget(TStoppable& Target) { SetStopTarget(&Target); }
     TStopTarget(const TStopTarget&) = delete;
     TStopTarget& operator=(const TStopTarget&) = delete;
     ~TStopTarget() { SetStopTarget(nullptr); }

@@ -4,6 +4,7 @@
 // the file is complete; warnings, messages and the progress bar go to standard error.
 
 #include "archive/TPakUnpacker.h"
+#include "cli/StopSignals.h"
 #include "cli/TProgressLine.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@
 
 namespace quorvin {
 
-class TConsoleUnpacker final : public TPakUnpacker {
+class TConsoleUnpacker final : public TPakUnpacker, public TStoppable {
 public:
     // Damaged: the run went through, but files are incomplete or the table was cut short.
     enum class TOutcome { Completed, Damaged, Refused, Stopped };
@@ -25,7 +26,7 @@ public:
 
     // Asks the run to stop after the entry in progress, as the window's stop button does. Safe
     // to call from a signal handler, and from another thread.
-    void RequestStop() noexcept {
+    void RequestStop() noexcept override {
         FStopRequested = true;
         FStopped = true;
     }

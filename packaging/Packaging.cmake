@@ -10,7 +10,7 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     # One folder of self-contained programs and a read-me, in Russian and English.
-    install(TARGETS quorvin-unpack RUNTIME DESTINATION .)
+    install(TARGETS quorvin-unpack quorvin-pack RUNTIME DESTINATION .)
     if(TARGET quorvin)
         install(TARGETS quorvin RUNTIME DESTINATION .)
     endif()
@@ -26,7 +26,7 @@ if(WIN32)
     return()
 endif()
 
-install(TARGETS quorvin-unpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvin-unpack quorvin-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go compressed, as the system keeps them.
 set(QUORVIN_COMPRESSED)
@@ -37,7 +37,7 @@ function(quorvin_compress Source Output)
     list(APPEND QUORVIN_COMPRESSED ${Output})
     set(QUORVIN_COMPRESSED ${QUORVIN_COMPRESSED} PARENT_SCOPE)
 endfunction()
-set(QUORVIN_PAGES quorvin-unpack)
+set(QUORVIN_PAGES quorvin-unpack quorvin-pack)
 if(TARGET quorvin)
     list(APPEND QUORVIN_PAGES quorvin)
 endif()
@@ -89,7 +89,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "run is recorded in Extract.log there.\n"
     "\n"
     "quorvin is the window, with Russian texts, and quorvin-unpack does the\n"
-    "same work on the command line.")
+    "same work on the command line. quorvin-pack puts changed files back: it\n"
+    "writes a new archive in which each entry whose file was changed is\n"
+    "replaced, and everything else is kept byte for byte.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

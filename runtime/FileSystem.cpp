@@ -2,8 +2,12 @@
 
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
+#include "runtime/TFileHandle.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace quorvin {
 
@@ -93,6 +97,34 @@ TFolderFailure ForceDirectories(const std::string& Dir) {
         Failure = {Dir, EEXIST};
     }
     return Failure;
+}
+
+// The names are UTF-8 both ways, whatever the system's code page.
+std::vector<TFolderItem> ListFolder(const std::string& Dir) {
+    namespace fs = std::filesystem;
+    const fs::path Path(std::u8string(Dir.begin(), Dir.end()));
+    std::error_code Error;
+    std::vector<TFolderItem> Items;
+    for (fs::directory_iterator It(Path, Error), End; !Error && It != End; It.increment(Error)) {
+        const std::u8string Name = It->path().filename().u8string();
+        std::error_code Ignored;
+        Items.push_back({std::string(Name.begin(), Name.end()), It->is_regular_file(Ignored)});
+    }
+    if (Error) {
+        throw FileRefusal(TFileAction::Open, Dir, Error.message());
+    }
+    std::sort(Items.begin(), Items.end(),
+              [](const TFolderItem& A, const TFolderItem& B) { return A.Name < B.Name; });
+    return Items;
+}
+
+std::optional<sys::TFileId> IdentifyFile(const std::string& Name) {
+    const TFileHandle Handle(sys::Open(Name.c_str(), O_RDONLY | sys::kNoWait | sys::kShareAll));
+    sys::TFileId Id;
+    if (!Handle || sys::Identify(Handle.Get(), &Id) != 0) {
+        return std::nullopt;
+    }
+    return Id;
 }
 
 } // namespace quorvin

@@ -2,7 +2,11 @@
 
 // Files and folders by name. Names are used as they stand: never trimmed, never normalised.
 
+#include "runtime/Sys.h"
+
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvin {
 
@@ -31,5 +35,20 @@ struct TFolderFailure {
 // "Unable to create directory". The root of a name ("/", and on Windows a drive such as "C:" or a
 // share such as \\server\share) is never made.
 TFolderFailure ForceDirectories(const std::string& Dir);
+
+// One name in a folder, and whether it stands for a regular file (a link to one included).
+struct TFolderItem {
+    std::string Name;
+    bool IsFile = false;
+};
+
+// The names in the folder Dir, sorted, "." and ".." left out. "cannot open "DIR": REASON" when
+// it cannot be read.
+std::vector<TFolderItem> ListFolder(const std::string& Dir);
+
+// Which file Name stands for, links followed; nullopt when it cannot be opened (there is none, or
+// it is not for this user to read). The look shares the file with everyone, so it is never
+// refused for a file another program or this process holds.
+std::optional<sys::TFileId> IdentifyFile(const std::string& Name);
 
 } // namespace quorvin

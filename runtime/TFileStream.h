@@ -34,6 +34,9 @@ public:
     // True when Id is a file that an open stream of this process holds.
     static bool IsHeld(const sys::TFileId& Id);
 
+    // Which file this stream reads, whatever name or link reached it.
+    const sys::TFileId& Id() const noexcept { return FId; }
+
     void Seek(std::int64_t Offset) override { FPosition = Offset; }
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
     // Straight from the file, past the read buffer: the table walk keeps its buffer.

@@ -28,11 +28,13 @@ Deb=${Packages[0]}
 Checked "made $Deb"
 
 Contents=$(dpkg-deb -c "$Deb" | awk '{print $6}' | sed 's|^\./|/|')
-for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/share/applications/quorvin.desktop \
+for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/bin/quorvin-pack \
+    /usr/share/applications/quorvin.desktop \
     /usr/share/mime/packages/quorvin.xml /usr/share/metainfo/org.quorvin.Quorvin.metainfo.xml \
     /usr/share/icons/hicolor/32x32/apps/quorvin.png /usr/share/icons/hicolor/128x128/apps/quorvin.png \
     /usr/share/icons/hicolor/scalable/apps/quorvin.svg /usr/share/man/man1/quorvin.1.gz \
-    /usr/share/man/man1/quorvin-unpack.1.gz /usr/share/doc/quorvin/copyright \
+    /usr/share/man/man1/quorvin-unpack.1.gz /usr/share/man/man1/quorvin-pack.1.gz \
+    /usr/share/doc/quorvin/copyright \
     /usr/share/doc/quorvin/changelog.gz; do
     grep -qxF "$Expected" <<<"$Contents" || Fail "the package has no $Expected"
 done

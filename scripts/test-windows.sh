@@ -27,7 +27,7 @@ for arch in x86_64:build-win64 i686:build-win32; do
     }
     zip=$(ls "$folder"/quorvin-*.zip)
     listed=$(cmake -E tar tf "$zip" | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
-    if [ "$listed" != "README.txt quorvin-unpack.exe quorvin.exe " ]; then
+    if [ "$listed" != "README.txt quorvin-pack.exe quorvin-unpack.exe quorvin.exe " ]; then
         echo "test-windows: $zip holds: $listed" >&2
         exit 1
     fi

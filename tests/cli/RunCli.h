@@ -1,7 +1,8 @@
 #pragma once
 
-// quorvin-unpack as its users run it: a child process with its own standard streams (the
-// system's side: posix/RunCli.cpp, win32/RunCli.cpp).
+// A command-line program as its users run it: a child process with its own standard streams (the
+// system's side: posix/RunCli.cpp, win32/RunCli.cpp). The program is the one the test program is
+// built for, QUORVIN_CLI_PROGRAM: quorvin-unpack, or quorvin-pack.
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ enum class TAfterFirstLine {
     CloseOutput,
 };
 
-// Runs quorvin-unpack with Args, in UTF-8.
+// Runs the program with Args, in UTF-8.
 TResult RunCli(const std::vector<std::string>& Args,
                TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing);
 

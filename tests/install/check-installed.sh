@@ -44,12 +44,12 @@ case $Check in
 install)
     rm -rf "$Stage"
     DESTDIR=$Stage cmake --install "$3" --prefix /usr >/dev/null || Fail "cmake --install failed"
-    for Expected in bin/quorvin bin/quorvin-unpack share/applications/quorvin.desktop \
+    for Expected in bin/quorvin bin/quorvin-unpack bin/quorvin-pack share/applications/quorvin.desktop \
         share/mime/packages/quorvin.xml share/metainfo/org.quorvin.Quorvin.metainfo.xml \
         share/icons/hicolor/32x32/apps/quorvin.png share/icons/hicolor/128x128/apps/quorvin.png \
         share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
-        share/man/man1/quorvin-unpack.1.gz share/doc/quorvin/copyright \
-        share/doc/quorvin/changelog.gz; do
+        share/man/man1/quorvin-unpack.1.gz share/man/man1/quorvin-pack.1.gz \
+        share/doc/quorvin/copyright share/doc/quorvin/changelog.gz; do
         [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
     done
     Checked "installed into $Stage"
@@ -66,14 +66,14 @@ SamplesExe=$3
 case $Check in
 programs)
     # They run from where they were installed, with nothing of the build's folder.
-    for Program in quorvin quorvin-unpack; do
+    for Program in quorvin quorvin-unpack quorvin-pack; do
         if readelf -d "$Usr/bin/$Program" | grep -Eq 'RPATH|RUNPATH'; then
             Fail "$Program keeps a library search path of the build"
         fi
         Version=$("$Usr/bin/$Program" --version) || Fail "$Program --version failed"
         [[ $Version == "$Program "[0-9]* ]] || Fail "$Program --version printed '$Version'"
     done
-    Checked "quorvin and quorvin-unpack run and tell their version"
+    Checked "quorvin, quorvin-unpack and quorvin-pack run and tell their version"
     Folder=$(Samples)
     Listed=$("$Usr/bin/quorvin-unpack" "$Folder/sound.pak" "$Folder/sound") ||
         Fail "the installed quorvin-unpack failed on the sample sound archive"
@@ -82,6 +82,14 @@ programs)
     done
     [[ $(wc -l <<<"$Listed") -eq 3 ]] || Fail "listed: $Listed"
     Checked "the installed quorvin-unpack unpacks the sample sound archive"
+    printf 'changed' >"$Folder/sound/1.wav"
+    "$Usr/bin/quorvin-pack" "$Folder/sound.pak" "$Folder/sound" "$Folder/new.pak" >/dev/null 2>&1 ||
+        Fail "the installed quorvin-pack failed on the sample sound archive"
+    "$Usr/bin/quorvin-unpack" "$Folder/new.pak" "$Folder/new" >/dev/null ||
+        Fail "the installed quorvin-unpack failed on the packed archive"
+    cmp -s "$Folder/new/1.wav" "$Folder/sound/1.wav" && cmp -s "$Folder/new/0.wav" "$Folder/sound/0.wav" ||
+        Fail "the packed archive does not unpack to the changed files"
+    Checked "the installed quorvin-pack puts a changed file back"
     Said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Usr/bin/quorvin" 2>&1) &&
         Fail "the installed quorvin started without a display"
     [[ $Said == "quorvin: no display to open the window on (DISPLAY is not set)"* ]] ||
@@ -159,16 +167,20 @@ man-pages)
         [[ -z $Warnings ]] || Fail "$(basename "$Page"): $Warnings"
     done
     Checked "man --warnings has nothing to say about the pages"
-    Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/man1/quorvin-unpack.1.gz" 2>/dev/null)
-    # Every option quorvin-unpack --help lists is in its page.
-    Options=$("$Usr/bin/quorvin-unpack" --help | grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
-    [[ -n $Options ]] || Fail "quorvin-unpack --help lists no options"
-    for Option in $Options; do
-        grep -qF -- "$Option" <<<"$Page" || Fail "the page of quorvin-unpack has no $Option"
+    for Program in quorvin-unpack:"0 1 2 3 130" quorvin-pack:"0 1 2 130"; do
+        Statuses=${Program#*:}
+        Program=${Program%%:*}
+        Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/man1/$Program.1.gz" 2>/dev/null)
+        # Every option the program's --help lists is in its page.
+        Options=$("$Usr/bin/$Program" --help | grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
+        [[ -n $Options ]] || Fail "$Program --help lists no options"
+        for Option in $Options; do
+            grep -qF -- "$Option" <<<"$Page" || Fail "the page of $Program has no $Option"
+        done
+        for Status in $Statuses; do
+            grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" || Fail "the page of $Program has no status $Status"
+        done
+        Checked "the page of $Program has every option of its --help and every exit status"
     done
-    for Status in 0 1 2 3 130; do
-        grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" || Fail "the page of quorvin-unpack has no status $Status"
-    done
-    Checked "the page of quorvin-unpack has every option of its --help and every exit status"
     ;;
 esac

@@ -21,13 +21,14 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], STDERR_FILENO);
-    std::vector<char*> Argv{const_cast<char*>(QUORVIN_UNPACK)};
+    std::vector<char*> Argv{const_cast<char*>(QUORVIN_CLI_PROGRAM)};
     for (const auto& Arg : Args) {
         Argv.push_back(const_cast<char*>(Arg.c_str()));
     }
     Argv.push_back(nullptr);
     pid_t Pid = 0;
-    const int Spawned = posix_spawn(&Pid, QUORVIN_UNPACK, &Actions, nullptr, Argv.data(), environ);
+    const int Spawned =
+        posix_spawn(&Pid, QUORVIN_CLI_PROGRAM, &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(OutPipe[1]);
     close(ErrPipe[1]);

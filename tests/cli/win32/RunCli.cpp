@@ -41,7 +41,7 @@ std::wstring Wide(const std::string& Text) {
 std::wstring ProgramPath() {
     std::wstring Self(32768, L'\0');
     Self.resize(GetModuleFileNameW(nullptr, Self.data(), static_cast<DWORD>(Self.size())));
-    return Self.substr(0, Self.find_last_of(L"\\/") + 1) + Wide(QUORVIN_UNPACK);
+    return Self.substr(0, Self.find_last_of(L"\\/") + 1) + Wide(QUORVIN_CLI_PROGRAM);
 }
 
 // One argument of a command line, quoted so that the C run-time of the child reads it back as it

@@ -1,0 +1,65 @@
+#pragma once
+
+// Putting changed files back into an archive: which file of a folder goes into which entry, and
+// where its bytes go. A file goes by the name the unpacker gives its entry (TableSurvey.h,
+// OutputName; with the game's header cut off, NN.tga or NN.3ds). A file that holds what the entry
+// holds changes nothing; one that differs replaces the entry:
+//
+//   in place  its bytes go over the entry's own stretch, which must hold them, must be shared
+//             with no other record and must lie past the table; the record keeps its offset
+//   appended  its bytes go after the end of the archive, and the record points there
+//
+// A cut file goes back behind the game's header of its entry, as the original holds it: the bytes
+// in front of the payload are kept. Nothing is written here.
+
+#include "archive/TableSurvey.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvin {
+
+class TStream;
+
+// The first offset the format cannot reach: every entry of an archive lies below it.
+inline constexpr std::int64_t kOffsetLimit = std::int64_t{1} << 31;
+
+enum class TPlacement { InPlace, Appended };
+
+struct TReplacement {
+    std::int32_t Index = 0;
+    std::string Name; // in the folder
+    std::string Path;
+    std::int64_t RecordOffset = 0;
+    TEntryRecord Old;
+    // The bytes of the original entry kept in front of the file: the game's header of a cut file,
+    // 0 for a whole one.
+    std::int64_t Kept = 0;
+    std::int64_t FileSize = 0;
+    TPlacement Placement = TPlacement::InPlace;
+    // The record as the result has it.
+    std::int32_t Offset = 0;
+    std::int32_t Size = 0;
+};
+
+struct TPackPlan {
+    std::int64_t OriginalSize = 0;
+    // One text per file of the folder that goes nowhere.
+    std::vector<std::string> PassedOver;
+    // One text per file named after an entry that cannot go in; the plan is void while any is.
+    std::vector<std::string> Refused;
+    // In the order of the entries.
+    std::vector<TReplacement> Replacements;
+    std::int64_t ResultSize = 0;
+};
+
+// Matches the files of Folder with the entries of the archive Original, whose table Survey holds,
+// compares each with its entry, and places the ones that differ. NewPak is named by the refusals
+// of the whole result (past 2 GiB, a table cut short that would grow). Between runs between two
+// files and between two pieces of a file compared: a front end may stop the plan there by throwing.
+TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::string& Folder,
+                   const std::string& NewPak, const std::function<void()>& Between = {});
+
+} // namespace quorvin

@@ -1,0 +1,27 @@
+#pragma once
+
+// What quorvin-pack is asked to do, read from its arguments as quorvin-unpack reads its own:
+// options and operands in any order, "--" ends the options, short options combine, a long option
+// may be shortened to any prefix that names it alone, and "-" alone is an operand.
+
+#include "cli/CommandLine.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvin {
+
+enum class TPackCommand { Pack, Help, Version };
+
+struct TPackCommandLine {
+    TPackCommand Command = TPackCommand::Pack;
+    std::string Original;
+    std::string Folder;
+    std::string NewPak;
+    bool DryRun = false;
+};
+
+// TUsageError for a mistake in the arguments.
+TPackCommandLine ParsePackCommandLine(const std::vector<std::string>& Args);
+
+} // namespace quorvin

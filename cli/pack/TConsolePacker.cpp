@@ -1,0 +1,112 @@
+#include "cli/pack/TConsolePacker.h"
+
+#include "archive/PackPlan.h"
+#include "archive/PackTexts.h"
+#include "archive/PackWrite.h"
+#include "cli/DamageText.h"
+#include "cli/pack/PackCommandLine.h"
+#include "runtime/FileSystem.h"
+#include "runtime/TError.h"
+#include "runtime/TFileStream.h"
+
+#include <cerrno>
+
+namespace quorvin {
+
+namespace {
+
+// A stop asked for: the pack leaves by it, and the output file goes with it.
+struct TPackStopped {};
+
+// The progress bar counts mebibytes.
+constexpr std::int64_t kProgressUnit = std::int64_t{1} << 20;
+
+std::int32_t ProgressUnits(std::int64_t Bytes) {
+    return static_cast<std::int32_t>((Bytes + kProgressUnit - 1) / kProgressUnit);
+}
+
+} // namespace
+
+TExitStatus TConsolePacker::Run(const TPackCommandLine& Line) {
+    TExitStatus Status = kFailed;
+    try {
+        Status = Pack(Line);
+    } catch (const TPackStopped&) {
+        Status = kStopped;
+    } catch (const TArchiveRefused& Error) {
+        Report(Error.what());
+        Status = kRefused;
+    } catch (const std::exception& Error) {
+        std::fflush(FOut);
+        Report(ConsoleErrorText(Error));
+        Status = kFailed;
+    }
+    FProgress.Hide();
+    return Status;
+}
+
+TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
+    if (!FileExists(Line.Original)) {
+        throw TArchiveRefused(NoSuchArchiveText(Line.Original));
+    }
+    // Shared with other readers, never written.
+    TFileStream Original(Line.Original, TFileSharing::Readers);
+    const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Original);
+    if (!Header) {
+        throw TArchiveRefused(kUnsupportedArchiveText);
+    }
+    if (Header->Count < 0) {
+        throw TError(NegativeCountText(Header->Count));
+    }
+    if (IdentifyFile(Line.NewPak) == Original.Id()) {
+        Report(SameFileText(Line.NewPak, Line.Original));
+        return kFailed;
+    }
+    const TTableSurvey Survey = SurveyTable(Original, *Header);
+    const TPackPlan Plan =
+        PlanPack(Original, Survey, Line.Folder, Line.NewPak, [this] { StopIfAsked(); });
+    for (const std::string& Note : Plan.PassedOver) {
+        Report(Note);
+    }
+    if (!Plan.Refused.empty()) {
+        for (const std::string& Refusal : Plan.Refused) {
+            Report(Refusal);
+        }
+        return kFailed;
+    }
+    if (!Line.DryRun) {
+        FProgress.Reset(ProgressUnits(Plan.ResultSize));
+        WritePack(Original, Line.Original, Plan, Line.NewPak,
+                  [this](std::int64_t Done, std::int64_t) {
+                      FProgress.Show(ProgressUnits(Done));
+                      StopIfAsked();
+                  });
+        FProgress.Hide();
+    }
+    // The entries replaced, once they are (or, in a dry run, would be).
+    std::int32_t InPlace = 0;
+    for (const TReplacement& Replacement : Plan.Replacements) {
+        std::fprintf(FOut, "%s\n", ReplacementText(Replacement).c_str());
+        InPlace += Replacement.Placement == TPlacement::InPlace ? 1 : 0;
+    }
+    const auto Appended = static_cast<std::int32_t>(Plan.Replacements.size()) - InPlace;
+    if (std::fflush(FOut) != 0) {
+        Report("cannot write the list of entries: " + SystemReason(errno));
+        return kFailed;
+    }
+    Report(PackSummaryText(InPlace, Appended, Line.DryRun));
+    return kCompleted;
+}
+
+void TConsolePacker::Report(const std::string& Msg) {
+    FProgress.Hide();
+    std::fprintf(FErr, "quorvin-pack: %s\n", Msg.c_str());
+}
+
+void TConsolePacker::StopIfAsked() const {
+    if (FStopRequested) {
+        throw TPackStopped();
+    }
+}
+
+} // namespace quorvin

@@ -1,0 +1,79 @@
+// quorvin-pack ORIGINAL FOLDER NEW: the entries of an archive whose files were changed after
+// unpacking put back, into a new archive.
+
+#include "cli/StopSignals.h"
+#include "cli/TConsoleStreams.h"
+#include "cli/pack/PackCommandLine.h"
+#include "cli/pack/PackUsage.h"
+#include "cli/pack/TConsolePacker.h"
+#include "runtime/TError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "runtime/win32/WideText.h"
+#endif
+
+namespace {
+
+using namespace quorvin;
+
+// Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
+int Finish(TExitStatus Status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quorvin-pack: cannot write the output: %s\n",
+                     SystemReason(errno).c_str());
+        return kFailed;
+    }
+    return Status;
+}
+
+// The program, given its arguments (the program's name left out) in UTF-8.
+int Main(const std::vector<std::string>& Args) {
+    const TConsoleStreams Console;
+    TPackCommandLine Line;
+    try {
+        Line = ParsePackCommandLine(Args);
+    } catch (const TUsageError& Error) {
+        std::fprintf(stderr, "quorvin-pack: %s\n%sTry 'quorvin-pack --help' for more.\n",
+                     Error.what(), kPackSynopsis);
+        return kFailed;
+    }
+    switch (Line.Command) {
+    case TPackCommand::Help:
+        std::fputs(kPackHelp, stdout);
+        return Finish(kCompleted);
+    case TPackCommand::Version:
+        std::puts("quorvin-pack " QUORVIN_VERSION);
+        return Finish(kCompleted);
+    case TPackCommand::Pack:
+        break;
+    }
+
+    TConsoleStreams::OutliveClosedReaders();
+    TProgressLine Progress(stderr, Console.ErrShowsProgress());
+    TConsolePacker Packer(stdout, stderr, Progress);
+    const TStopTarget StopTarget(Packer);
+    CatchStopSignals();
+    return Finish(Packer.Run(Line));
+}
+
+} // namespace
+
+#ifdef _WIN32
+// The arguments as the system has them, in UTF-16, whatever the code page of the console.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> Args;
+    for (int i = 1; i < argc; ++i) {
+        Args.push_back(win32::Utf8FromWide(argv[i]));
+    }
+    return Main(Args);
+}
+#else
+int main(int argc, char** argv) {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
