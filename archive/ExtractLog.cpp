@@ -5,10 +5,10 @@
 #include "runtime/NumberText.h"
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
-#include "runtime/Translation.h"
 #include "runtime/TFileHandle.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TextFile.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -122,9 +122,10 @@ void TEntrySelection::Check(TStream& Stream, std::int32_t Count, TArchiveKind Ki
             }
             const std::string& Name = (*Single)->Name;
             if (!Name.empty() && !NameFits(Name, Record.Code, Kind)) {
-                throw TError(FormatText(Tr("{0} names no entry: entry {1} is {2}"),
-                                        {Name, IntToStr(Walk.Index()),
-                                         EntryFileName(Walk.Index(), DigitsOf(Count), Record.Code)}));
+                throw TError(
+                    FormatText(Tr("{0} names no entry: entry {1} is {2}"),
+                               {Name, IntToStr(Walk.Index()),
+                                EntryFileName(Walk.Index(), DigitsOf(Count), Record.Code)}));
             }
         }
     }

@@ -24,27 +24,27 @@ std::string NameOf(const TTableSurvey& Survey, std::int32_t Index) {
 std::string Verdict(const TTableSurvey& Survey, const TDamage& Damage, std::int64_t Overlaps) {
     std::string Text;
     if (!Damage.Any()) {
-        Text = FormatText(TrN("no damage found: {0} live entry", "no damage found: {0} live entries",
-                              Survey.Live),
+        Text = FormatText(TrN("no damage found: {0} live entry",
+                              "no damage found: {0} live entries", Survey.Live),
                           {IntToStr(Survey.Live)});
     } else {
         std::vector<std::string> Parts;
         if (Damage.IncompleteFiles > 0) {
-            Parts.push_back(FormatText(
-                TrN("{0} of {1} live entry", "{0} of {1} live entries", Survey.Live),
-                {IntToStr(Damage.IncompleteFiles), IntToStr(Survey.Live)}));
+            Parts.push_back(
+                FormatText(TrN("{0} of {1} live entry", "{0} of {1} live entries", Survey.Live),
+                           {IntToStr(Damage.IncompleteFiles), IntToStr(Survey.Live)}));
         }
         if (Damage.NegativeCount < 0) {
             Parts.push_back(Tr("the entry count is negative"));
         } else if (Damage.TableEndsAfter >= 0) {
             Parts.push_back(Tr("the table ends early"));
         }
-        Text = FormatText(Tr("damaged: {0}"), {Parts.front() + (Parts.size() > 1 ? ", " + Parts.back()
-                                                                                 : "")});
+        Text = FormatText(Tr("damaged: {0}"),
+                          {Parts.front() + (Parts.size() > 1 ? ", " + Parts.back() : "")});
     }
     if (Overlaps > 0) {
-        Text += " " + FormatText(TrN("({0} overlapping pair noted)", "({0} overlapping pairs noted)",
-                                     Overlaps),
+        Text += " " + FormatText(TrN("({0} overlapping pair noted)",
+                                     "({0} overlapping pairs noted)", Overlaps),
                                  {IntToStr(Overlaps)});
     }
     return Text;
@@ -73,11 +73,11 @@ bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey, TReportDetail 
     const TOverlapReport Overlaps =
         FindOverlaps(Survey, Detail == TReportDetail::Verbose ? kListedOverlaps : 0);
     for (const TOverlap& Pair : Overlaps.Listed) {
-        PrintLine(Out, FormatText(TrN("note: {0} and {1} share {2} byte from offset {3}",
-                                      "note: {0} and {1} share {2} bytes from offset {3}",
-                                      Pair.Bytes),
-                                  {NameOf(Survey, Pair.First), NameOf(Survey, Pair.Second),
-                                   IntToStr(Pair.Bytes), IntToStr(Pair.Start)}));
+        PrintLine(Out,
+                  FormatText(TrN("note: {0} and {1} share {2} byte from offset {3}",
+                                 "note: {0} and {1} share {2} bytes from offset {3}", Pair.Bytes),
+                             {NameOf(Survey, Pair.First), NameOf(Survey, Pair.Second),
+                              IntToStr(Pair.Bytes), IntToStr(Pair.Start)}));
     }
     const std::int64_t Unlisted =
         Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size());

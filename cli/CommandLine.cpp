@@ -175,9 +175,8 @@ TIndexRange ParseIndexRange(const std::string& Text) {
                       : Dash + 1 == Whole.size() ? std::optional<std::int32_t>(kToTheEnd)
                                                  : ParseIndex(Whole.substr(Dash + 1));
     if (!First || !Last) {
-        throw TUsageError(
-            FormatText(Tr("not an entry index, range or name: \"{0}\" (give 7, 7-9, 7- or 07.wav)"),
-                       {Text}));
+        throw TUsageError(FormatText(
+            Tr("not an entry index, range or name: \"{0}\" (give 7, 7-9, 7- or 07.wav)"), {Text}));
     }
     if (*Last < *First) {
         throw TUsageError(FormatText(Tr("the range {0} runs backwards"), {Text}));

@@ -18,14 +18,14 @@ std::string DamageText(const std::string& Name, const TEntryRecord& Record,
 }
 
 std::string TableCutText(std::int32_t Records, std::int32_t Count) {
-    return FormatText(
-        Tr("the table ends after record {0} of {1}: the archive is cut short"),
-        {IntToStr(Records), IntToStr(Count)});
+    return FormatText(Tr("the table ends after record {0} of {1}: the archive is cut short"),
+                      {IntToStr(Records), IntToStr(Count)});
 }
 
 std::string NoPayloadText(const std::string& Name, TArchiveKind Kind) {
-    return FormatText(Kind == TArchiveKind::Texture ? Tr("{0} holds no TGA image: written whole")
-                                                    : Tr("{0} holds no 3D Studio model: written whole"),
+    return FormatText(Kind == TArchiveKind::Texture
+                          ? Tr("{0} holds no TGA image: written whole")
+                          : Tr("{0} holds no 3D Studio model: written whole"),
                       {Name});
 }
 

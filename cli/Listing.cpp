@@ -16,7 +16,7 @@ namespace {
 enum TColumn { kIndex, kName, kType, kRecord, kOffset, kSize, kState, kColumns };
 
 constexpr std::array<const char*, kColumns> kHeadings = {
-    TrNoop("Index"),  TrNoop("Name"), TrNoop("Type"), TrNoop("Record"),
+    TrNoop("Index"),   TrNoop("Name"), TrNoop("Type"), TrNoop("Record"),
     TrNoop("Data at"), TrNoop("Size"), TrNoop("State")};
 // Names and states are text, read from the left; numbers line up on the right.
 constexpr std::array<bool, kColumns> kLeftAligned = {false, true, false, false, false, false, true};
@@ -101,14 +101,13 @@ std::string Counted(const std::string& Pattern, std::int64_t Count) {
 }
 
 std::string SummaryLine(const TTableSurvey& Survey) {
-    std::string Line =
-        FormatText(Tr("{0}: {1}, {2}, {3}, {4}"),
-                   {KindText(Survey.Header.Kind),
-                    Counted(TrN("{0} live entry", "{0} live entries", Survey.Live), Survey.Live),
-                    Counted(TrN("{0} empty record", "{0} empty records", Survey.Empty),
-                            Survey.Empty),
-                    Counted(Tr("{0} damaged"), Survey.Damaged),
-                    Counted(TrN("{0} byte", "{0} bytes", Survey.Bytes), Survey.Bytes)});
+    std::string Line = FormatText(
+        Tr("{0}: {1}, {2}, {3}, {4}"),
+        {KindText(Survey.Header.Kind),
+         Counted(TrN("{0} live entry", "{0} live entries", Survey.Live), Survey.Live),
+         Counted(TrN("{0} empty record", "{0} empty records", Survey.Empty), Survey.Empty),
+         Counted(Tr("{0} damaged"), Survey.Damaged),
+         Counted(TrN("{0} byte", "{0} bytes", Survey.Bytes), Survey.Bytes)});
     const TDamage Damage = Survey.Damage();
     if (Damage.NegativeCount < 0) {
         Line += "; " + NegativeCountText(Damage.NegativeCount);

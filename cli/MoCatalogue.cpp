@@ -30,7 +30,8 @@ public:
         }
         std::uint32_t Value = 0;
         for (int i = 0; i < 4; ++i) {
-            const auto Byte = static_cast<std::uint32_t>(static_cast<unsigned char>(FBytes[At + i]));
+            const auto Byte =
+                static_cast<std::uint32_t>(static_cast<unsigned char>(FBytes[At + i]));
             Value |= Byte << (FSwapped ? 8 * (3 - i) : 8 * i);
         }
         return Value;

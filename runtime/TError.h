@@ -12,10 +12,10 @@
 //   CAUSE (the log, no folder)         cannot create folder "out": REASON
 //
 // The command line's texts are in its user's language (runtime/Translation.h); the window's
-// are its own. CAUSE is in the words of the text-file layer ("File access denied", "Disk full", "Invalid
-// filename", "I/O error N"); REASON is the system's description, or the program's own words where
-// those say more ("The file is in use by another program", "Disk full"). Errors that are about no
-// file ("Out of memory", "Range check error") read the same in both.
+// are its own. CAUSE is in the words of the text-file layer ("File access denied", "Disk full",
+// "Invalid filename", "I/O error N"); REASON is the system's description, or the program's own
+// words where those say more ("The file is in use by another program", "Disk full"). Errors that
+// are about no file ("Out of memory", "Range check error") read the same in both.
 
 #include <exception>
 #include <stdexcept>

@@ -18,8 +18,8 @@ std::string Tr(const char* Msgid) {
 
 std::string TrN(const char* One, const char* Many, std::int64_t Count) {
     // A negative count is counted by its size, as the catalogues' plural rules take no sign.
-    const std::uint64_t Size = Count < 0 ? 0 - static_cast<std::uint64_t>(Count)
-                                         : static_cast<std::uint64_t>(Count);
+    const std::uint64_t Size =
+        Count < 0 ? 0 - static_cast<std::uint64_t>(Count) : static_cast<std::uint64_t>(Count);
     if (Installed != nullptr) {
         return Installed->TranslatePlural(One, Many, Size);
     }

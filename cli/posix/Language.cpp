@@ -21,9 +21,9 @@ public:
                                 std::uint64_t Count) const override {
         // gettext takes an unsigned long: on a 32-bit system a larger count is counted as its
         // last digits are, which is what the plural rules look at.
-        return dngettext(kDomain, One, Many,
-                         static_cast<unsigned long>(Count > 1000000 ? 1000000 + Count % 1000000
-                                                                    : Count));
+        return dngettext(
+            kDomain, One, Many,
+            static_cast<unsigned long>(Count > 1000000 ? 1000000 + Count % 1000000 : Count));
     }
 };
 

@@ -22,8 +22,20 @@ enum class TAfterFirstLine {
     CloseOutput,
 };
 
-// Runs quorvin-unpack with Args, in UTF-8.
+// The language the child is run in: its locale on Linux (LANG=C.UTF-8 or ru_RU.UTF-8, every other
+// locale setting of the environment left out), its interface language on Windows (under Wine,
+// set by LANG as well).
+enum class TLanguage { English, Russian };
+
+// Runs quorvin-unpack with Args, in UTF-8. Whatever the tests' own locale, the child speaks
+// Language.
 TResult RunCli(const std::vector<std::string>& Args,
-               TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing);
+               TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing,
+               TLanguage Language = TLanguage::English);
+
+// The same, in Language.
+inline TResult RunCli(const std::vector<std::string>& Args, TLanguage Language) {
+    return RunCli(Args, TAfterFirstLine::Nothing, Language);
+}
 
 } // namespace quorvin::test
