@@ -53,6 +53,27 @@ std::string ConsoleReasonText(int Errno) {
     }
 }
 
+#ifdef _WIN32
+// The descriptions of the C library of Windows for the errors a run meets, marked for the
+// catalogue.
+constexpr const char* kSystemReasons[] = {
+    TrNoop("No such file or directory"),
+    TrNoop("Permission denied"),
+    TrNoop("Is a directory"),
+    TrNoop("Not a directory"),
+    TrNoop("File exists"),
+    TrNoop("No space left on device"),
+    TrNoop("Invalid argument"),
+    TrNoop("Too many open files"),
+    TrNoop("Input/output error"),
+    TrNoop("Filename too long"),
+    TrNoop("Read-only file system"),
+    TrNoop("Broken pipe"),
+    TrNoop("Resource device"),
+    TrNoop("Not enough space"),
+};
+#endif
+
 } // namespace
 
 TInOutError::TInOutError(int Errno, const std::string& Path)
@@ -100,6 +121,12 @@ std::string SystemReason(int Errno) {
 #ifdef _WIN32
     if (strerror_s(Buffer, sizeof Buffer, Errno) != 0) {
         return "Unknown error " + std::to_string(Errno);
+    }
+    // The C library of Windows knows English only: the errors a run meets are the catalogue's.
+    for (const char* Known : kSystemReasons) {
+        if (std::strcmp(Known, Buffer) == 0) {
+            return Tr(Known);
+        }
     }
     return Buffer;
 #else

@@ -49,7 +49,8 @@ install)
         share/icons/hicolor/32x32/apps/quorvin.png share/icons/hicolor/128x128/apps/quorvin.png \
         share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
         share/man/man1/quorvin-unpack.1.gz share/doc/quorvin/copyright \
-        share/doc/quorvin/changelog.gz; do
+        share/doc/quorvin/changelog.gz share/locale/ru/LC_MESSAGES/quorvin.mo \
+        share/man/ru/man1/quorvin-unpack.1.gz; do
         [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
     done
     Checked "installed into $Stage"
@@ -82,6 +83,12 @@ programs)
     done
     [[ $(wc -l <<<"$Listed") -eq 3 ]] || Fail "listed: $Listed"
     Checked "the installed quorvin-unpack unpacks the sample sound archive"
+    # Its catalogue is the installed one, beside its bin/.
+    Said=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 \
+        "$Usr/bin/quorvin-unpack" "$Folder/none.pak" 2>&1) && Fail "none.pak unpacked"
+    [[ $Said == "quorvin-unpack: Файл указан неверно [$Folder/none.pak]" ]] ||
+        Fail "the installed quorvin-unpack said '$Said' to a Russian user"
+    Checked "the installed quorvin-unpack speaks Russian to a Russian user"
     Said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Usr/bin/quorvin" 2>&1) &&
         Fail "the installed quorvin started without a display"
     [[ $Said == "quorvin: no display to open the window on (DISPLAY is not set)"* ]] ||
@@ -154,21 +161,27 @@ CASES
     ;;
 man-pages)
     Need man
-    for Page in "$Share"/man/man1/*.1.gz; do
+    for Page in "$Share"/man/man1/*.1.gz "$Share"/man/ru/man1/*.1.gz; do
         Warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$Page" 2>&1 >/dev/null)
         [[ -z $Warnings ]] || Fail "$(basename "$Page"): $Warnings"
     done
-    Checked "man --warnings has nothing to say about the pages"
-    Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/man1/quorvin-unpack.1.gz" 2>/dev/null)
-    # Every option quorvin-unpack --help lists is in its page.
-    Options=$("$Usr/bin/quorvin-unpack" --help | grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
-    [[ -n $Options ]] || Fail "quorvin-unpack --help lists no options"
-    for Option in $Options; do
-        grep -qF -- "$Option" <<<"$Page" || Fail "the page of quorvin-unpack has no $Option"
+    Checked "man --warnings has nothing to say about the pages, English and Russian"
+    # Every option quorvin-unpack --help lists is in its page, in English and in Russian.
+    for Language in C ru_RU; do
+        Folder=man1
+        [[ $Language == C ]] || Folder=ru/man1
+        Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/$Folder/quorvin-unpack.1.gz" 2>/dev/null)
+        Options=$(env -u LANGUAGE LC_ALL=$Language.UTF-8 "$Usr/bin/quorvin-unpack" --help |
+            grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
+        [[ -n $Options ]] || Fail "quorvin-unpack --help lists no options"
+        for Option in $Options; do
+            grep -qF -- "$Option" <<<"$Page" || Fail "the page $Folder/quorvin-unpack has no $Option"
+        done
+        for Status in 0 1 2 3 130; do
+            grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" ||
+                Fail "the page $Folder/quorvin-unpack has no status $Status"
+        done
     done
-    for Status in 0 1 2 3 130; do
-        grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" || Fail "the page of quorvin-unpack has no status $Status"
-    done
-    Checked "the page of quorvin-unpack has every option of its --help and every exit status"
+    Checked "each page of quorvin-unpack has every option of its --help and every exit status"
     ;;
 esac
