@@ -2,8 +2,8 @@
 
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
-#include "runtime/Translation.h"
 #include "runtime/TOutputFile.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 #include <cerrno>
