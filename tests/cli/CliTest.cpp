@@ -83,8 +83,10 @@ TEST_F(TCli, TakesAndPrintsNamesBeyondAscii) {
     const TResult Missing = RunCli({Archive + "x", Dir});
     EXPECT_EQ(Missing.Status, 1);
     EXPECT_EQ(Missing.Err, "quorvin-unpack: " + Archive + "x: no such file\n");
-    const TResult InRussian = RunCli({Archive + "x", Dir}, TLanguage::Russian);
-    EXPECT_EQ(InRussian.Err, "quorvin-unpack: Файл указан неверно [" + Archive + "x]\n");
+    if (CanRunIn(TLanguage::Russian)) {
+        const TResult InRussian = RunCli({Archive + "x", Dir}, TLanguage::Russian);
+        EXPECT_EQ(InRussian.Err, "quorvin-unpack: Файл указан неверно [" + Archive + "x]\n");
+    }
 }
 
 TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {

@@ -1,6 +1,7 @@
 // quorvin-unpack speaks its user's language: the same runs under an English and a Russian user,
 // their texts whole. The two refusals read in Russian as the window shows them, with the archive's
-// name; counted things take the Russian form for their number.
+// name; counted things take the Russian form for their number. On Windows a child has the test
+// program's language, and the suite runs these tests once in each (tests/CMakeLists.txt).
 
 #include "runtime/FileSystem.h"
 #include "tests/cli/RunCli.h"
@@ -128,6 +129,9 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
     };
     for (const auto& Case : Cases) {
         for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+            if (!CanRunIn(Language)) {
+                continue;
+            }
             const bool Russian = Language == TLanguage::Russian;
             const TResult Result = RunCli(Case.Args, Language);
             const std::string& Expected = Russian ? Case.Russian : Case.English;
@@ -208,33 +212,42 @@ TEST_F(TLanguages, ListingsAndChecksCountInTheUsersLanguage) {
          "повреждений не найдено: 3 непустые записи (отмечены 3 пары пересекающихся записей)\n"},
     };
     for (const auto& Case : Cases) {
-        const TResult English = RunCli(Case.Args, TLanguage::English);
-        EXPECT_EQ(English.Out, Case.English) << English.Err;
-        const TResult Russian = RunCli(Case.Args, TLanguage::Russian);
-        EXPECT_EQ(Russian.Out, Case.Russian) << Russian.Err;
-        EXPECT_EQ(Russian.Status, English.Status) << Russian.Err;
+        for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+            if (CanRunIn(Language)) {
+                const TResult Result = RunCli(Case.Args, Language);
+                EXPECT_EQ(Result.Out, Language == TLanguage::Russian ? Case.Russian : Case.English);
+                EXPECT_EQ(Result.Err, "");
+            }
+        }
     }
 }
 
 // The help is the catalogue's, a paragraph at a time: in Russian, none of it is left in English.
+// The version has no words to translate.
 TEST_F(TLanguages, HelpIsInTheUsersLanguage) {
-    const TResult English = RunCli({"--help"}, TLanguage::English);
-    const TResult Russian = RunCli({"--help"}, TLanguage::Russian);
-    EXPECT_EQ(Russian.Status, 0);
-    EXPECT_TRUE(English.Out.starts_with("Usage: quorvin-unpack ")) << English.Out;
-    EXPECT_TRUE(Russian.Out.starts_with("Использование: quorvin-unpack ")) << Russian.Out;
-    for (const char* Words : {"Unpacks every entry", "ENTRY picks entries", "list the entry",
-                              "An entry that the archive", "Exit status", "stops a run"}) {
-        EXPECT_NE(English.Out.find(Words), std::string::npos) << Words;
-        EXPECT_EQ(Russian.Out.find(Words), std::string::npos) << Words;
+    const std::vector<const char*> EnglishWords = {
+        "Usage: quorvin-unpack ",    "Unpacks every entry", "ENTRY picks entries", "list the entry",
+        "An entry that the archive", "Exit status",         "stops a run"};
+    const std::vector<const char*> RussianWords = {
+        "Использование: quorvin-unpack ", "Распаковывает каждую запись",
+        "ЗАПИСЬ выбирает записи",         "вывести записи таблицы",
+        "Код возврата: 0 готово",         "останавливает распаковку"};
+    for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+        if (!CanRunIn(Language)) {
+            continue;
+        }
+        const bool Russian = Language == TLanguage::Russian;
+        const TResult Help = RunCli({"--help"}, Language);
+        EXPECT_EQ(Help.Status, 0);
+        for (const char* Words : Russian ? RussianWords : EnglishWords) {
+            EXPECT_NE(Help.Out.find(Words), std::string::npos) << Words;
+        }
+        for (const char* Words : Russian ? EnglishWords : RussianWords) {
+            EXPECT_EQ(Help.Out.find(Words), std::string::npos) << Words;
+        }
+        EXPECT_EQ(RunCli({"--version"}, Language).Out,
+                  "quorvin-unpack " QUORVIN_VERSION_FOR_TEST "\n");
     }
-    for (const char* Words :
-         {"Распаковывает каждую запись", "ЗАПИСЬ выбирает записи", "вывести записи таблицы",
-          "Код возврата: 0 готово", "останавливает распаковку"}) {
-        EXPECT_NE(Russian.Out.find(Words), std::string::npos) << Words;
-    }
-    EXPECT_EQ(RunCli({"--version"}, TLanguage::Russian).Out,
-              RunCli({"--version"}, TLanguage::English).Out);
 }
 
 } // namespace

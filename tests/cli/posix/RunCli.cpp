@@ -31,6 +31,10 @@ std::vector<std::string> EnvironmentFor(TLanguage Language) {
 
 } // namespace
 
+bool CanRunIn(TLanguage) {
+    return true;
+}
+
 TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
                TLanguage Language) {
     int OutPipe[2], ErrPipe[2];

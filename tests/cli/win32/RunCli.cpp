@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 
 #define WIN32_LEAN_AND_MEAN
@@ -97,30 +96,18 @@ template <typename TOnData> void ReadAll(HANDLE Pipe, std::string& Sink, TOnData
     }
 }
 
-// The tests' environment without its locale settings, and LANG for Language: under Wine, which
-// makes a process's interface language from its LANG, the child's language. (Windows itself
-// takes the user's language, whatever the environment.)
-std::wstring EnvironmentFor(TLanguage Language) {
-    std::wstring Block;
-    const wchar_t* const Own = GetEnvironmentStringsW();
-    for (const wchar_t* Variable = Own; *Variable != L'\0'; Variable += wcslen(Variable) + 1) {
-        const std::wstring_view Text(Variable);
-        if (!Text.starts_with(L"LANG=") && !Text.starts_with(L"LANGUAGE=") &&
-            !Text.starts_with(L"LC_")) {
-            Block.append(Text);
-            Block.push_back(L'\0');
-        }
-    }
-    FreeEnvironmentStringsW(const_cast<wchar_t*>(Own));
-    Block += Language == TLanguage::Russian ? L"LANG=ru_RU.UTF-8" : L"LANG=C.UTF-8";
-    Block.push_back(L'\0');
-    return Block;
-}
-
 } // namespace
+
+bool CanRunIn(TLanguage Language) {
+    const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    return Russian == (Language == TLanguage::Russian);
+}
 
 TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
                TLanguage Language) {
+    if (!CanRunIn(Language)) {
+        throw std::logic_error("a child speaks its parent's language only");
+    }
     SECURITY_ATTRIBUTES Inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     if (!CreatePipe(OutRead.Out(), OutWrite.Out(), &Inherited, 0) ||
@@ -144,10 +131,8 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     Startup.hStdOutput = OutWrite.Get();
     Startup.hStdError = ErrWrite.Get();
     PROCESS_INFORMATION Child{};
-    std::wstring Environment = EnvironmentFor(Language);
-    if (!CreateProcessW(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, Environment.data(), nullptr, &Startup,
-                        &Child)) {
+    if (!CreateProcessW(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &Startup, &Child)) {
         throw std::runtime_error("CreateProcessW failed");
     }
     THandle Process(Child.hProcess);
