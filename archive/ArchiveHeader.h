@@ -35,10 +35,13 @@ std::string NoSuchArchiveText(const std::string& PakFile);
 // A file that is no archive of the three kinds.
 inline constexpr const char* kUnsupportedArchiveText = "Данный тип PAK-файлов не поддерживается :(";
 
-// One of the two refusals, for front ends that report them as errors.
+enum class TRefusalCause { NoSuchFile, NotAnArchive };
+
+// One of the two refusals of the archive PakFile: what() is the window's text, unchanged;
+// the command line's names the file too ("nope.pak: no such file"), in its user's language.
 class TArchiveRefused : public TError {
 public:
-    using TError::TError;
+    TArchiveRefused(TRefusalCause Cause, const std::string& PakFile);
 };
 
 } // namespace quorvin

@@ -8,6 +8,7 @@
 #include "runtime/TFileHandle.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TextFile.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,10 +43,10 @@ void TPakUnpacker::CheckLog(const std::string& Dir) {
         return;
     }
     if (Kind == sys::TNameKind::Link) {
-        throw FileRefusal(TFileAction::Open, Path, "It is a symbolic link");
+        throw FileRefusal(TFileAction::Open, Path, TrNoop("It is a symbolic link"));
     }
     if (Kind != sys::TNameKind::File) {
-        throw FileRefusal(TFileAction::Open, Path, "It is not a regular file");
+        throw FileRefusal(TFileAction::Open, Path, TrNoop("It is not a regular file"));
     }
     // On Windows the archive does not even open here, being shared with no one; a program that
     // only reads the log shares it, and is no reason to refuse.

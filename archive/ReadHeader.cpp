@@ -3,6 +3,7 @@
 #include "archive/PakFormat.h"
 #include "archive/TPakUnpacker.h"
 #include "runtime/TStream.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 
@@ -44,6 +45,14 @@ std::string_view KindName(TArchiveKind Kind) {
 std::string NoSuchArchiveText(const std::string& PakFile) {
     return "Файл указан неверно [" + PakFile + "]";
 }
+
+TArchiveRefused::TArchiveRefused(TRefusalCause Cause, const std::string& PakFile)
+    : TError(Cause == TRefusalCause::NoSuchFile ? NoSuchArchiveText(PakFile)
+                                                : kUnsupportedArchiveText,
+             FormatText(Cause == TRefusalCause::NoSuchFile
+                            ? Tr("{0}: no such file")
+                            : Tr("{0}: not a sound, texture or model archive"),
+                        {PakFile})) {}
 
 bool TPakUnpacker::ReadHeader(TStream& Stream) {
     FFileCount = 0;

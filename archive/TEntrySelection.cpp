@@ -5,6 +5,7 @@
 #include "archive/TTableWalk.h"
 #include "runtime/NumberText.h"
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,21 +14,38 @@ namespace quorvin {
 
 namespace {
 
+// What was asked for, as the user gave it: a name, or words for an index or a range.
 std::string RangeText(const TIndexRange& Range) {
     if (!Range.Name.empty()) {
         return Range.Name;
     }
     if (Range.First == Range.Last) {
-        return "entry " + IntToStr(Range.First);
+        return FormatText(Tr("entry {0}"), {IntToStr(Range.First)});
     }
-    return "entries " + IntToStr(Range.First) + "-" +
-           (Range.Last == kToTheEnd ? "" : IntToStr(Range.Last));
+    return FormatText(Tr("entries {0}-{1}"),
+                      {IntToStr(Range.First), Range.Last == kToTheEnd ? "" : IntToStr(Range.Last)});
 }
 
-std::string CountText(std::int32_t Count) {
-    return Count == 0   ? "no entries"
-           : Count == 1 ? "1 entry (0)"
-                        : IntToStr(Count) + " entries (0-" + IntToStr(Count - 1) + ")";
+std::string PastTheEndText(const TIndexRange& Range, std::int32_t Count) {
+    const std::string Count0 = IntToStr(Count);
+    const std::string Last = IntToStr(Count - 1);
+    const bool Single = Range.First == Range.Last;
+    if (Count == 0) {
+        return FormatText(Single ? Tr("{0} is past the end of the archive, which has no entries")
+                                 : Tr("{0} run past the end of the archive, which has no entries"),
+                          {RangeText(Range)});
+    }
+    if (Count == 1) {
+        return FormatText(Single ? Tr("{0} is past the end of the archive, which has 1 entry (0)")
+                                 : Tr("{0} run past the end of the archive, which has 1 entry (0)"),
+                          {RangeText(Range)});
+    }
+    return FormatText(
+        Single ? TrN("{0} is past the end of the archive, which has {1} entry (0-{2})",
+                     "{0} is past the end of the archive, which has {1} entries (0-{2})", Count)
+               : TrN("{0} run past the end of the archive, which has {1} entry (0-{2})",
+                     "{0} run past the end of the archive, which has {1} entries (0-{2})", Count),
+        {RangeText(Range), Count0, Last});
 }
 
 bool SameExtension(std::string_view A, std::string_view B) {
@@ -79,8 +97,7 @@ void TEntrySelection::Check(TStream& Stream, std::int32_t Count, TArchiveKind Ki
     for (const TIndexRange& Range : FGiven) {
         const bool Past = Range.Last == kToTheEnd ? Range.First >= Count : Range.Last >= Count;
         if (Past) {
-            throw TError(RangeText(Range) + (Range.First == Range.Last ? " is" : " run") +
-                         " past the end of the archive, which has " + CountText(Count));
+            throw TError(PastTheEndText(Range, Count));
         }
     }
     // The picks of single entries in table order; a name and an index of the same entry both
@@ -101,12 +118,14 @@ void TEntrySelection::Check(TStream& Stream, std::int32_t Count, TArchiveKind Ki
         for (; Single != Singles.end() && (*Single)->First == Walk.Index(); ++Single) {
             const TEntryRecord& Record = Walk.Record();
             if (!Record.IsLive()) {
-                throw TError(RangeText(**Single) + " is an empty record");
+                throw TError(FormatText(Tr("{0} is an empty record"), {RangeText(**Single)}));
             }
             const std::string& Name = (*Single)->Name;
             if (!Name.empty() && !NameFits(Name, Record.Code, Kind)) {
-                throw TError(Name + " names no entry: entry " + IntToStr(Walk.Index()) + " is " +
-                             EntryFileName(Walk.Index(), DigitsOf(Count), Record.Code));
+                throw TError(
+                    FormatText(Tr("{0} names no entry: entry {1} is {2}"),
+                               {Name, IntToStr(Walk.Index()),
+                                EntryFileName(Walk.Index(), DigitsOf(Count), Record.Code)}));
             }
         }
     }
@@ -120,9 +139,9 @@ void TEntrySelection::Check(TStream& Stream, std::int32_t Count, TArchiveKind Ki
                 break;
             }
         }
-        throw TError("entry " + IntToStr(Named) +
-                     " is past the end of the table, which ends after record " + IntToStr(Missing) +
-                     ": the archive is cut short");
+        throw TError(FormatText(Tr("entry {0} is past the end of the table, which ends after "
+                                   "record {1}: the archive is cut short"),
+                                {IntToStr(Named), IntToStr(Missing)}));
     }
 }
 

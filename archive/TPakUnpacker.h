@@ -43,7 +43,7 @@ public:
     virtual ~TPakUnpacker() = default;
 
     // One whole run. The two expected failures (no such archive, an archive of another kind) go
-    // to ShowError and end the run normally; every other failure is an exception (TError) with
+    // to ShowRefusal and end the run normally; every other failure is an exception (TError) with
     // the text the user reads.
     void Unpack(const std::string& PakFile, const std::string& Dir);
 
@@ -83,6 +83,10 @@ public:
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
     virtual void ShowError(const std::string& Msg) = 0;
+
+    // One of the two expected failures, with both front ends' texts: ShowError with the window's
+    // by default.
+    virtual void ShowRefusal(const TArchiveRefused& Refusal) { ShowError(Refusal.what()); }
 
     // Puts the progress display at 0 of Max; a negative Max is refused with an error.
     virtual void ResetProgress(std::int32_t Max) = 0;

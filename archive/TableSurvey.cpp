@@ -54,12 +54,12 @@ TTableSurvey SurveyTable(TStream& Stream, const TArchiveHeader& Header) {
 
 TTableSurvey SurveyArchive(const std::string& PakFile) {
     if (!FileExists(PakFile)) {
-        throw TArchiveRefused(NoSuchArchiveText(PakFile));
+        throw TArchiveRefused(TRefusalCause::NoSuchFile, PakFile);
     }
     TFileStream Stream(PakFile, TFileSharing::Readers);
     const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Stream);
     if (!Header) {
-        throw TArchiveRefused(kUnsupportedArchiveText);
+        throw TArchiveRefused(TRefusalCause::NotAnArchive, PakFile);
     }
     return SurveyTable(Stream, *Header);
 }

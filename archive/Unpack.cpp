@@ -34,7 +34,7 @@ void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
 void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     FDamage = {};
     if (!FileExists(PakFile)) {
-        ShowError(NoSuchArchiveText(PakFile));
+        ShowRefusal(TArchiveRefused(TRefusalCause::NoSuchFile, PakFile));
         return;
     }
     TFileStream Stream(PakFile);
@@ -42,7 +42,7 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     // starts while this one waits in a host operation has a buffer of its own.
     TEntryBuffer Buffer;
     if (!ReadHeader(Stream)) {
-        ShowError(kUnsupportedArchiveText);
+        ShowRefusal(TArchiveRefused(TRefusalCause::NotAnArchive, PakFile));
         return;
     }
     if (FSelection) {

@@ -3,6 +3,7 @@
 #include "archive/TableSurvey.h"
 #include "cli/DamageText.h"
 #include "runtime/NumberText.h"
+#include "runtime/Translation.h"
 
 #include <string>
 #include <vector>
@@ -16,10 +17,6 @@ void PrintLine(std::FILE* Out, const std::string& Line) {
     std::fputc('\n', Out);
 }
 
-std::string Counted(std::int64_t Count, const char* One, const char* Many) {
-    return IntToStr(Count) + " " + (Count == 1 ? One : Many);
-}
-
 std::string NameOf(const TTableSurvey& Survey, std::int32_t Index) {
     return OutputName(Survey, Survey.Records[static_cast<std::size_t>(Index)]);
 }
@@ -27,22 +24,28 @@ std::string NameOf(const TTableSurvey& Survey, std::int32_t Index) {
 std::string Verdict(const TTableSurvey& Survey, const TDamage& Damage, std::int64_t Overlaps) {
     std::string Text;
     if (!Damage.Any()) {
-        Text = "no damage found: " + Counted(Survey.Live, "live entry", "live entries");
+        Text = FormatText(TrN("no damage found: {0} live entry",
+                              "no damage found: {0} live entries", Survey.Live),
+                          {IntToStr(Survey.Live)});
     } else {
         std::vector<std::string> Parts;
         if (Damage.IncompleteFiles > 0) {
-            Parts.push_back(IntToStr(Damage.IncompleteFiles) + " of " +
-                            Counted(Survey.Live, "live entry", "live entries"));
+            Parts.push_back(
+                FormatText(TrN("{0} of {1} live entry", "{0} of {1} live entries", Survey.Live),
+                           {IntToStr(Damage.IncompleteFiles), IntToStr(Survey.Live)}));
         }
         if (Damage.NegativeCount < 0) {
-            Parts.push_back("the entry count is negative");
+            Parts.push_back(Tr("the entry count is negative"));
         } else if (Damage.TableEndsAfter >= 0) {
-            Parts.push_back("the table ends early");
+            Parts.push_back(Tr("the table ends early"));
         }
-        Text = "damaged: " + Parts.front() + (Parts.size() > 1 ? ", " + Parts.back() : "");
+        Text = FormatText(Tr("damaged: {0}"),
+                          {Parts.front() + (Parts.size() > 1 ? ", " + Parts.back() : "")});
     }
     if (Overlaps > 0) {
-        Text += " (" + Counted(Overlaps, "overlapping pair", "overlapping pairs") + " noted)";
+        Text += " " + FormatText(TrN("({0} overlapping pair noted)",
+                                     "({0} overlapping pairs noted)", Overlaps),
+                                 {IntToStr(Overlaps)});
     }
     return Text;
 }
@@ -70,20 +73,26 @@ bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey, TReportDetail 
     const TOverlapReport Overlaps =
         FindOverlaps(Survey, Detail == TReportDetail::Verbose ? kListedOverlaps : 0);
     for (const TOverlap& Pair : Overlaps.Listed) {
-        PrintLine(Out, "note: " + NameOf(Survey, Pair.First) + " and " +
-                           NameOf(Survey, Pair.Second) + " share " +
-                           Counted(Pair.Bytes, "byte", "bytes") + " from offset " +
-                           IntToStr(Pair.Start));
+        PrintLine(Out,
+                  FormatText(TrN("note: {0} and {1} share {2} byte from offset {3}",
+                                 "note: {0} and {1} share {2} bytes from offset {3}", Pair.Bytes),
+                             {NameOf(Survey, Pair.First), NameOf(Survey, Pair.Second),
+                              IntToStr(Pair.Bytes), IntToStr(Pair.Start)}));
     }
     const std::int64_t Unlisted =
         Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size());
     if (Detail == TReportDetail::Verbose && Unlisted > 0) {
-        PrintLine(Out, "note: " + IntToStr(Unlisted) + " more overlapping pairs");
+        // The English words count alike for one and many; other languages need not.
+        PrintLine(Out, FormatText(TrN("note: {0} more overlapping pairs",
+                                      "note: {0} more overlapping pairs", Unlisted),
+                                  {IntToStr(Unlisted)}));
     } else if (Detail == TReportDetail::Normal && Overlaps.Pairs > 0) {
-        PrintLine(
-            Out,
-            "note: " + Counted(Overlaps.Pairs, "pair of entries shares", "pairs of entries share") +
-                " bytes, which is no damage (-v lists them)");
+        PrintLine(Out, FormatText(TrN("note: {0} pair of entries shares bytes, which is no damage "
+                                      "(-v lists them)",
+                                      "note: {0} pairs of entries share bytes, which is no damage "
+                                      "(-v lists them)",
+                                      Overlaps.Pairs),
+                                  {IntToStr(Overlaps.Pairs)}));
     }
 
     PrintLine(Out, Verdict(Survey, Damage, Overlaps.Pairs));

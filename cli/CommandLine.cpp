@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "runtime/Translation.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -41,14 +43,14 @@ TOption FindLongOption(std::string_view Name, std::string_view Arg) {
         }
     }
     if (Matches.empty()) {
-        throw TUsageError("unknown option " + std::string(Arg));
+        throw TUsageError(FormatText(Tr("unknown option {0}"), {Arg}));
     }
     if (Matches.size() > 1) {
         std::string Names;
         for (const TOptionName* Match : Matches) {
             Names += (Names.empty() ? "--" : ", --") + std::string(Match->Long);
         }
-        throw TUsageError("option " + std::string(Arg) + " is ambiguous (" + Names + ")");
+        throw TUsageError(FormatText(Tr("option {0} is ambiguous ({1})"), {Arg, Names}));
     }
     return Matches.front()->Option;
 }
@@ -65,7 +67,7 @@ TOption FindShortOption(char Letter) {
             return Option.Option;
         }
     }
-    throw TUsageError(std::string("unknown option -") + Letter);
+    throw TUsageError(FormatText(Tr("unknown option {0}"), {std::string{'-', Letter}}));
 }
 
 struct TSeen {
@@ -119,25 +121,25 @@ std::optional<std::int32_t> ParseIndex(std::string_view Text) {
 // Which operands the command takes, and the options that only go with some commands.
 void CheckCombination(const TSeen& Seen, std::size_t Operands) {
     if (Seen.List && Seen.Test) {
-        throw TUsageError("--list and --test cannot be given together");
+        throw TUsageError(Tr("--list and --test cannot be given together"));
     }
     if (Seen.Tsv && !Seen.List) {
-        throw TUsageError("--tsv goes with --list only");
+        throw TUsageError(Tr("--tsv goes with --list only"));
     }
     if (Seen.CutHeaders && (Seen.List || Seen.Test)) {
-        throw TUsageError("--cut-headers goes with unpacking only");
+        throw TUsageError(Tr("--cut-headers goes with unpacking only"));
     }
     if (Seen.Quiet && Seen.Verbose) {
-        throw TUsageError("--quiet and --verbose cannot be given together");
+        throw TUsageError(Tr("--quiet and --verbose cannot be given together"));
     }
     if (Seen.Quiet && Seen.List) {
-        throw TUsageError("--quiet goes with unpacking and --test only");
+        throw TUsageError(Tr("--quiet goes with unpacking and --test only"));
     }
     if (Operands == 0) {
-        throw TUsageError("an archive is needed");
+        throw TUsageError(Tr("an archive is needed"));
     }
     if ((Seen.List || Seen.Test) && Operands > 1) {
-        throw TUsageError("too many arguments");
+        throw TUsageError(Tr("too many arguments"));
     }
 }
 
@@ -173,11 +175,11 @@ TIndexRange ParseIndexRange(const std::string& Text) {
                       : Dash + 1 == Whole.size() ? std::optional<std::int32_t>(kToTheEnd)
                                                  : ParseIndex(Whole.substr(Dash + 1));
     if (!First || !Last) {
-        throw TUsageError("not an entry index, range or name: \"" + Text +
-                          "\" (give 7, 7-9, 7- or 07.wav)");
+        throw TUsageError(FormatText(
+            Tr("not an entry index, range or name: \"{0}\" (give 7, 7-9, 7- or 07.wav)"), {Text}));
     }
     if (*Last < *First) {
-        throw TUsageError("the range " + Text + " runs backwards");
+        throw TUsageError(FormatText(Tr("the range {0} runs backwards"), {Text}));
     }
     return {*First, *Last};
 }
@@ -213,7 +215,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
                 Arg.substr(2, Equals == std::string::npos ? Equals : Equals - 2);
             const TOption Option = FindLongOption(Name, Arg.substr(0, Equals));
             if (Equals != std::string::npos) {
-                throw TUsageError("option --" + std::string(LongName(Option)) + " takes no value");
+                throw TUsageError(
+                    FormatText(Tr("option --{0} takes no value"), {LongName(Option)}));
             }
             Seen.Set(Option);
         } else {

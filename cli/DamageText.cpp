@@ -1,29 +1,36 @@
 #include "cli/DamageText.h"
 
+#include "runtime/NumberText.h"
+#include "runtime/Translation.h"
+
 namespace quorvin {
 
 std::string DamageText(const std::string& Name, const TEntryRecord& Record,
                        const TEntryExtent& Extent) {
     if (Extent.State == TEntryState::BadOffset) {
-        return Name + " is empty: its data offset " + std::to_string(Record.Offset) +
-               " lies outside the archive";
+        return FormatText(Tr("{0} is empty: its data offset {1} lies outside the archive"),
+                          {Name, IntToStr(Record.Offset)});
     }
-    return Name + " holds " + std::to_string(Extent.Stored) + " of " + std::to_string(Record.Size) +
-           " bytes: the archive ends first";
+    // The English words count bytes alike for one and many; other languages need not.
+    return FormatText(TrN("{0} holds {1} of {2} bytes: the archive ends first",
+                          "{0} holds {1} of {2} bytes: the archive ends first", Record.Size),
+                      {Name, IntToStr(Extent.Stored), IntToStr(Record.Size)});
 }
 
 std::string TableCutText(std::int32_t Records, std::int32_t Count) {
-    return "the table ends after record " + std::to_string(Records) + " of " +
-           std::to_string(Count) + ": the archive is cut short";
+    return FormatText(Tr("the table ends after record {0} of {1}: the archive is cut short"),
+                      {IntToStr(Records), IntToStr(Count)});
 }
 
 std::string NoPayloadText(const std::string& Name, TArchiveKind Kind) {
-    return Name + " holds no " + (Kind == TArchiveKind::Texture ? "TGA image" : "3D Studio model") +
-           ": written whole";
+    return FormatText(Kind == TArchiveKind::Texture
+                          ? Tr("{0} holds no TGA image: written whole")
+                          : Tr("{0} holds no 3D Studio model: written whole"),
+                      {Name});
 }
 
 std::string NegativeCountText(std::int32_t Count) {
-    return "the archive's entry count is negative (" + std::to_string(Count) + ")";
+    return FormatText(Tr("the archive's entry count is negative ({0})"), {IntToStr(Count)});
 }
 
 } // namespace quorvin

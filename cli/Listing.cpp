@@ -3,6 +3,7 @@
 #include "archive/TableSurvey.h"
 #include "cli/DamageText.h"
 #include "runtime/NumberText.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 #include <array>
@@ -14,34 +15,45 @@ namespace {
 
 enum TColumn { kIndex, kName, kType, kRecord, kOffset, kSize, kState, kColumns };
 
-constexpr std::array<const char*, kColumns> kHeadings = {"Index",   "Name", "Type", "Record",
-                                                         "Data at", "Size", "State"};
+constexpr std::array<const char*, kColumns> kHeadings = {
+    TrNoop("Index"),   TrNoop("Name"), TrNoop("Type"), TrNoop("Record"),
+    TrNoop("Data at"), TrNoop("Size"), TrNoop("State")};
 // Names and states are text, read from the left; numbers line up on the right.
 constexpr std::array<bool, kColumns> kLeftAligned = {false, true, false, false, false, false, true};
 
+// The tab-separated form is read by scripts, and keeps these words in English whatever the
+// user's language; the aligned one is read by people, in theirs.
 const char* StateWord(TEntryState State) {
     switch (State) {
     case TEntryState::Ok:
-        return "ok";
+        return TrNoop("ok");
     case TEntryState::Empty:
-        return "empty";
+        return TrNoop("empty");
     case TEntryState::NoData:
-        return "no data";
+        return TrNoop("no data");
     case TEntryState::Cut:
-        return "cut";
+        return TrNoop("cut");
     case TEntryState::BadOffset:
-        return "bad offset";
+        return TrNoop("bad offset");
     }
     return "";
+}
+
+// The columns a field takes on a terminal: one for each character, whatever its UTF-8 length.
+std::size_t Width(const std::string& Field) {
+    return static_cast<std::size_t>(std::count_if(Field.begin(), Field.end(), [](char Byte) {
+        return (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
+    }));
 }
 
 using TFields = std::array<std::string, kColumns>;
 
 TFields FieldsOf(const TTableSurvey& Survey, const TRecordView& View, TListForm Form) {
     const std::string Name = OutputName(Survey, View);
-    std::string State = StateWord(View.Extent.State);
+    const char* Word = StateWord(View.Extent.State);
+    std::string State = Form == TListForm::Aligned ? Tr(Word) : Word;
     if (View.Extent.State == TEntryState::Cut && Form == TListForm::Aligned) {
-        State += " (holds " + IntToStr(View.Extent.Stored) + ")";
+        State += " " + FormatText(Tr("(holds {0})"), {IntToStr(View.Extent.Stored)});
     }
     return {IntToStr(View.Index),
             Name.empty() ? "-" : Name,
@@ -56,7 +68,7 @@ void AppendAligned(std::string& Line, const TFields& Fields,
                    const std::array<std::size_t, kColumns>& Widths) {
     for (int Column = 0; Column < kColumns; ++Column) {
         const std::string& Field = Fields[Column];
-        const std::size_t Pad = Widths[Column] - std::min(Widths[Column], Field.size());
+        const std::size_t Pad = Widths[Column] - std::min(Widths[Column], Width(Field));
         if (Column > 0) {
             Line += "  ";
         }
@@ -71,16 +83,31 @@ void AppendAligned(std::string& Line, const TFields& Fields,
     Line += '\n';
 }
 
-std::string Counted(std::int64_t Count, const char* One, const char* Many) {
-    return IntToStr(Count) + " " + (Count == 1 ? One : Many);
+std::string KindText(TArchiveKind Kind) {
+    switch (Kind) {
+    case TArchiveKind::Sound:
+        return Tr("sound archive");
+    case TArchiveKind::Texture:
+        return Tr("texture archive");
+    case TArchiveKind::Model:
+        return Tr("model archive");
+    }
+    return "";
+}
+
+// Pattern, chosen by Count, with the number in it.
+std::string Counted(const std::string& Pattern, std::int64_t Count) {
+    return FormatText(Pattern, {IntToStr(Count)});
 }
 
 std::string SummaryLine(const TTableSurvey& Survey) {
-    std::string Line = std::string(KindName(Survey.Header.Kind)) +
-                       " archive: " + Counted(Survey.Live, "live entry", "live entries") + ", " +
-                       Counted(Survey.Empty, "empty record", "empty records") + ", " +
-                       IntToStr(Survey.Damaged) + " damaged, " +
-                       Counted(Survey.Bytes, "byte", "bytes");
+    std::string Line = FormatText(
+        Tr("{0}: {1}, {2}, {3}, {4}"),
+        {KindText(Survey.Header.Kind),
+         Counted(TrN("{0} live entry", "{0} live entries", Survey.Live), Survey.Live),
+         Counted(TrN("{0} empty record", "{0} empty records", Survey.Empty), Survey.Empty),
+         Counted(Tr("{0} damaged"), Survey.Damaged),
+         Counted(TrN("{0} byte", "{0} bytes", Survey.Bytes), Survey.Bytes)});
     const TDamage Damage = Survey.Damage();
     if (Damage.NegativeCount < 0) {
         Line += "; " + NegativeCountText(Damage.NegativeCount);
@@ -106,12 +133,12 @@ void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form) {
     std::array<std::size_t, kColumns> Widths{};
     if (Form == TListForm::Aligned) {
         for (int Column = 0; Column < kColumns; ++Column) {
-            Widths[Column] = std::string(kHeadings[Column]).size();
+            Widths[Column] = Width(Tr(kHeadings[Column]));
         }
         for (const TRecordView& View : Survey.Records) {
             const TFields Fields = FieldsOf(Survey, View, Form);
             for (int Column = 0; Column < kColumns; ++Column) {
-                Widths[Column] = std::max(Widths[Column], Fields[Column].size());
+                Widths[Column] = std::max(Widths[Column], Width(Fields[Column]));
             }
         }
     }
@@ -119,7 +146,8 @@ void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form) {
     std::string Text;
     if (Form == TListForm::Aligned) {
         TFields Headings;
-        std::copy(kHeadings.begin(), kHeadings.end(), Headings.begin());
+        std::transform(kHeadings.begin(), kHeadings.end(), Headings.begin(),
+                       [](const char* Heading) { return Tr(Heading); });
         AppendAligned(Text, Headings, Widths);
     }
     for (const TRecordView& View : Survey.Records) {

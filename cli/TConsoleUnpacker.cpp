@@ -6,6 +6,7 @@
 #include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 
@@ -28,8 +29,9 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
         return TOutcome::Refused;
     }
     if (FCutCount + FKeptWholeCount > 0 && !FQuiet) {
-        Report(IntToStr(FCutCount) + (FCutCount == 1 ? " entry" : " entries") + " cut, " +
-               IntToStr(FKeptWholeCount) + " kept whole");
+        Report(FormatText(
+            TrN("{0} entry cut, {1} kept whole", "{0} entries cut, {1} kept whole", FCutCount),
+            {IntToStr(FCutCount), IntToStr(FKeptWholeCount)}));
     }
     if (FStopRequested) {
         return TOutcome::Stopped;
@@ -47,14 +49,23 @@ void TConsoleUnpacker::ShowError(const std::string& Msg) {
     Report(Msg);
 }
 
+void TConsoleUnpacker::ShowRefusal(const TArchiveRefused& Refusal) {
+    FRefused = true;
+    Report(Refusal.ConsoleText());
+}
+
+void TConsoleUnpacker::Warn(const std::string& Msg) {
+    Report(FormatText(Tr("warning: {0}"), {Msg}));
+}
+
 void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
     // The run has recorded a negative count as damage by now; this refusal is the run's end.
     if (Damage().NegativeCount < 0) {
         throw TError(NegativeCountText(Damage().NegativeCount));
     }
     if (FCutAsked && !HasGameHeaders(FKind) && !FQuiet) {
-        Report("note: --cut-headers has nothing to cut: sounds are plain WAV and MP3 files "
-               "already");
+        Report(Tr("note: --cut-headers has nothing to cut: sounds are plain WAV and MP3 files "
+                  "already"));
     }
     CheckProgressRange(0, Max);
     FProgress.Reset(Max);
@@ -71,13 +82,13 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     }
     PrintPath(Entry.Path);
     if (Entry.Extent.IsDamaged()) {
-        Report("warning: " + DamageText(Entry.Name, Entry.Record, Entry.Extent));
+        Warn(DamageText(Entry.Name, Entry.Record, Entry.Extent));
     }
     if (Entry.HeaderCut == THeaderCut::Cut) {
         ++FCutCount;
     } else if (Entry.HeaderCut == THeaderCut::KeptWhole) {
         ++FKeptWholeCount;
-        Report("warning: " + NoPayloadText(Entry.Name, FKind));
+        Warn(NoPayloadText(Entry.Name, FKind));
     }
     FProgress.Show(Entry.Index);
 }
@@ -97,7 +108,7 @@ void TConsoleUnpacker::PrintPath(const std::string& Path) {
 }
 
 void TConsoleUnpacker::ShowTableCut(std::int32_t Records, std::int32_t Count) {
-    Report("warning: " + TableCutText(Records, Count));
+    Warn(TableCutText(Records, Count));
 }
 
 } // namespace quorvin

@@ -49,6 +49,8 @@ public:
 
 protected:
     void ShowError(const std::string& Msg) override;
+    // The command line's own words for a refusal, naming the archive.
+    void ShowRefusal(const TArchiveRefused& Refusal) override;
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
     void ShowWritten(const TWrittenEntry& Entry) override;
@@ -56,6 +58,8 @@ protected:
 
 private:
     void PrintPath(const std::string& Path);
+    // "quorvin-unpack: warning: Msg".
+    void Warn(const std::string& Msg);
 
     std::FILE* FOut;
     std::FILE* FErr;

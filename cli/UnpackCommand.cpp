@@ -3,6 +3,7 @@
 #include "cli/TConsoleStreams.h"
 #include "cli/TConsoleUnpacker.h"
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 
@@ -15,7 +16,8 @@ TExitStatus RunUnpackCommand(TConsoleUnpacker& Unpacker, std::FILE* Out, const s
         // A list that lost its reader is no failure of the run, whose own status stands.
         if (std::fflush(Out) != 0 && !Unpacker.ListReaderGone() &&
             !TConsoleStreams::ReaderHasGone(errno)) {
-            Unpacker.Report("cannot write the list of files: " + SystemReason(errno));
+            Unpacker.Report(
+                FormatText(Tr("cannot write the list of files: {0}"), {SystemReason(errno)}));
             return kFailed;
         }
         switch (Outcome) {

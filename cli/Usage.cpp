@@ -1,65 +1,67 @@
 #include "cli/Usage.h"
 
+#include "runtime/Translation.h"
+
 namespace quorvin {
 
-#define QUORVIN_SYNOPSIS                                                                           \
-    "Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER [ENTRY...]]\n"                \
-    "       quorvin-unpack --list [--tsv] [--] ARCHIVE\n"                                          \
-    "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
+// Each paragraph is one text of the catalogue, so that a translation is made and checked a
+// paragraph at a time.
+std::string SynopsisText() {
+    return Tr("Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER [ENTRY...]]\n"
+              "       quorvin-unpack --list [--tsv] [--] ARCHIVE\n"
+              "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n");
+}
 
-const char* const kSynopsis = QUORVIN_SYNOPSIS;
-
-const char* const kHelp = QUORVIN_SYNOPSIS
-    "\n"
-    "Unpacks every entry of a sound, texture or model PAK archive (sound.pak,\n"
-    "texture.pak, models.pak) into FOLDER as a numbered file of its own, and adds\n"
-    "the run to FOLDER/Extract.log. FOLDER and its parents are made when missing.\n"
-    "Without FOLDER, the archive is unpacked into a folder named after it in the\n"
-    "current folder: sound.pak into sound. Each extracted file's path is printed\n"
-    "on a line of its own, as it was given (not made absolute).\n"
-    "\n"
-    "ENTRY picks entries by their index or their name, as --list shows them: 7,\n"
-    "07.mp3, 7-9 for 7, 8 and 9, or 7- for 7 to the last. Only those are unpacked,\n"
-    "under the names they have in the whole archive; a single index or name must\n"
-    "name a live entry, a range may hold empty records.\n"
-    "\n"
-    "  -l, --list         list the entry records, one a line, and a summary:\n"
-    "                     index, file name, type code (hex), record offset, data\n"
-    "                     offset, data size and state (ok, empty, no data, cut,\n"
-    "                     bad offset). Nothing is written\n"
-    "      --tsv          with --list: tab-separated fields, no header or summary,\n"
-    "                     and an eighth field, the bytes the archive holds\n"
-    "  -t, --test         check the archive without writing anything: every entry\n"
-    "                     inside the file, the table whole. Entries that share\n"
-    "                     bytes are counted in a note, not as damage\n"
-    "      --cut-headers  write the TGA image inside each texture entry as NN.tga,\n"
-    "                     and the 3D Studio model inside each model entry as NN.3ds,\n"
-    "                     without the game's header in front of it. An entry in\n"
-    "                     which none is found is written whole, with a warning.\n"
-    "                     Sounds are plain files already, and stay as they are\n"
-    "  -q, --quiet        print nothing but errors and warnings: no paths, and with\n"
-    "                     --test no notes and no verdict (the exit status tells)\n"
-    "  -v, --verbose      with --test: list every pair of entries that share bytes\n"
-    "                     (the first 100), not only their number\n"
-    "  -h, --help         show this text and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
-    "An entry that the archive holds only in part is written as far as it goes,\n"
-    "and each such file, like a table that ends early, gets a warning.\n"
-    "A file appears under its name only once it is complete; a file it replaces\n"
-    "stays as it was until then.\n"
-    "\n"
-    "Exit status: 0 done, 1 the archive was refused, 2 any other error (usage\n"
-    "errors included), 3 unpacked but the archive is damaged (some files are\n"
-    "incomplete or missing), or --test found damage, 130 stopped.\n"
+std::string HelpText() {
+    return SynopsisText() + "\n" +
+           Tr("Unpacks every entry of a sound, texture or model PAK archive (sound.pak,\n"
+              "texture.pak, models.pak) into FOLDER as a numbered file of its own, and adds\n"
+              "the run to FOLDER/Extract.log. FOLDER and its parents are made when missing.\n"
+              "Without FOLDER, the archive is unpacked into a folder named after it in the\n"
+              "current folder: sound.pak into sound. Each extracted file's path is printed\n"
+              "on a line of its own, as it was given (not made absolute).\n") +
+           "\n" +
+           Tr("ENTRY picks entries by their index or their name, as --list shows them: 7,\n"
+              "07.mp3, 7-9 for 7, 8 and 9, or 7- for 7 to the last. Only those are unpacked,\n"
+              "under the names they have in the whole archive; a single index or name must\n"
+              "name a live entry, a range may hold empty records.\n") +
+           "\n" +
+           Tr("  -l, --list         list the entry records, one a line, and a summary:\n"
+              "                     index, file name, type code (hex), record offset, data\n"
+              "                     offset, data size and state (ok, empty, no data, cut,\n"
+              "                     bad offset). Nothing is written\n"
+              "      --tsv          with --list: tab-separated fields, no header or summary,\n"
+              "                     and an eighth field, the bytes the archive holds\n"
+              "  -t, --test         check the archive without writing anything: every entry\n"
+              "                     inside the file, the table whole. Entries that share\n"
+              "                     bytes are counted in a note, not as damage\n"
+              "      --cut-headers  write the TGA image inside each texture entry as NN.tga,\n"
+              "                     and the 3D Studio model inside each model entry as NN.3ds,\n"
+              "                     without the game's header in front of it. An entry in\n"
+              "                     which none is found is written whole, with a warning.\n"
+              "                     Sounds are plain files already, and stay as they are\n"
+              "  -q, --quiet        print nothing but errors and warnings: no paths, and with\n"
+              "                     --test no notes and no verdict (the exit status tells)\n"
+              "  -v, --verbose      with --test: list every pair of entries that share bytes\n"
+              "                     (the first 100), not only their number\n"
+              "  -h, --help         show this text and exit\n"
+              "      --version      show the version and exit\n") +
+           "\n" +
+           Tr("An entry that the archive holds only in part is written as far as it goes,\n"
+              "and each such file, like a table that ends early, gets a warning.\n"
+              "A file appears under its name only once it is complete; a file it replaces\n"
+              "stays as it was until then.\n") +
+           "\n" +
+           Tr("Exit status: 0 done, 1 the archive was refused, 2 any other error (usage\n"
+              "errors included), 3 unpacked but the archive is damaged (some files are\n"
+              "incomplete or missing), or --test found damage, 130 stopped.\n") +
 #ifdef _WIN32
-    "The first Ctrl+C or Ctrl+Break stops a run after the entry in progress;\n"
-    "a second one ends the program at once.\n";
+           Tr("The first Ctrl+C or Ctrl+Break stops a run after the entry in progress;\n"
+              "a second one ends the program at once.\n");
 #else
-    "The first SIGINT or SIGTERM stops a run after the entry in progress; a\n"
-    "second one ends the program at once.\n";
+           Tr("The first SIGINT or SIGTERM stops a run after the entry in progress; a\n"
+              "second one ends the program at once.\n");
 #endif
-
-#undef QUORVIN_SYNOPSIS
+}
 
 } // namespace quorvin

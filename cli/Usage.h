@@ -1,13 +1,15 @@
 #pragma once
 
-// The texts of quorvin-unpack --help and of its usage errors.
+// The texts of quorvin-unpack --help and of its usage errors, in the user's language.
+
+#include <string>
 
 namespace quorvin {
 
 // The synopsis: how to call the program, one line for each thing it does.
-extern const char* const kSynopsis;
+std::string SynopsisText();
 
 // The whole help: the synopsis, what each option does, and the exit statuses.
-extern const char* const kHelp;
+std::string HelpText();
 
 } // namespace quorvin

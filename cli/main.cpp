@@ -5,6 +5,7 @@
 #include "archive/TableSurvey.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
+#include "cli/Language.h"
 #include "cli/Listing.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleStreams.h"
@@ -12,6 +13,7 @@
 #include "cli/UnpackCommand.h"
 #include "cli/Usage.h"
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,15 +33,15 @@ void Report(const std::string& Msg) {
 }
 
 int FailUsage(const std::string& Msg) {
-    std::fprintf(stderr, "quorvin-unpack: %s\n%sTry 'quorvin-unpack --help' for more.\n",
-                 Msg.c_str(), kSynopsis);
+    std::fprintf(stderr, "quorvin-unpack: %s\n%s%s\n", Msg.c_str(), SynopsisText().c_str(),
+                 Tr("Try 'quorvin-unpack --help' for more.").c_str());
     return kFailed;
 }
 
 // Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
 int Finish(TExitStatus Status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Report("cannot write the output: " + SystemReason(errno));
+        Report(FormatText(Tr("cannot write the output: {0}"), {SystemReason(errno)}));
         return kFailed;
     }
     return Status;
@@ -59,7 +61,7 @@ int Inspect(const TCommandLine& Line) {
                                                     : TReportDetail::Normal;
         return Finish(PrintCheckReport(stdout, Survey, Detail) ? kDamaged : kCompleted);
     } catch (const TArchiveRefused& Error) {
-        Report(Error.what());
+        Report(Error.ConsoleText());
         return kRefused;
     } catch (const std::exception& Error) {
         std::fflush(stdout);
@@ -71,6 +73,7 @@ int Inspect(const TCommandLine& Line) {
 // The program, given its arguments (the program's name left out) in UTF-8.
 int Main(const std::vector<std::string>& Args) {
     const TConsoleStreams Console;
+    SpeakUserLanguage();
     TCommandLine Line;
     try {
         Line = ParseCommandLine(Args);
@@ -79,7 +82,7 @@ int Main(const std::vector<std::string>& Args) {
     }
     switch (Line.Command) {
     case TCommand::Help:
-        std::fputs(kHelp, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return Finish(kCompleted);
     case TCommand::Version:
         std::puts("quorvin-unpack " QUORVIN_VERSION);

@@ -44,9 +44,16 @@ endif()
 foreach(Page IN LISTS QUORVIN_PAGES)
     quorvin_compress(${QUORVIN_PACKAGING}/man/${Page}.1 ${CMAKE_BINARY_DIR}/man/${Page}.1.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${Page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The Russian page, where there is one, as man shows it to a Russian user.
+    if(EXISTS ${QUORVIN_PACKAGING}/man/ru/${Page}.1)
+        quorvin_compress(${QUORVIN_PACKAGING}/man/ru/${Page}.1
+            ${CMAKE_BINARY_DIR}/man/ru/${Page}.1.gz)
+        install(FILES ${CMAKE_BINARY_DIR}/man/ru/${Page}.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+    endif()
 endforeach()
 quorvin_compress(${QUORVIN_PACKAGING}/debian/changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/man/ru ${CMAKE_BINARY_DIR}/doc)
 add_custom_target(compressed-docs ALL DEPENDS ${QUORVIN_COMPRESSED})
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${QUORVIN_PACKAGING}/debian/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,7 @@
 #include "runtime/NumberText.h"
 
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <charconv>
 #include <limits>
@@ -29,7 +30,7 @@ std::string IntToHex(std::uint32_t Value, int Digits) {
 std::int32_t CheckedInt32(std::int64_t Value) {
     if (Value < std::numeric_limits<std::int32_t>::min() ||
         Value > std::numeric_limits<std::int32_t>::max()) {
-        throw TError("Range check error");
+        throw TError("Range check error", Tr("Range check error"));
     }
     return static_cast<std::int32_t>(Value);
 }

@@ -1,5 +1,7 @@
 #include "runtime/TError.h"
 
+#include "runtime/Translation.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -14,7 +16,7 @@ std::string Quoted(const std::string& Path) {
     return "\"" + Path + "\"";
 }
 
-// The window's words for an action, and the command line's.
+// The window's words for an action, and the command line's ({0} the path, {1} the reason).
 struct TActionWords {
     const char* Window;
     const char* Console;
@@ -23,18 +25,54 @@ struct TActionWords {
 TActionWords WordsFor(TFileAction Action) {
     switch (Action) {
     case TFileAction::Open:
-        return {"Cannot open file ", "cannot open "};
+        return {"Cannot open file ", TrNoop("cannot open \"{0}\": {1}")};
     case TFileAction::Read:
-        return {"Cannot read file ", "cannot read "};
+        return {"Cannot read file ", TrNoop("cannot read \"{0}\": {1}")};
     case TFileAction::Create:
-        return {"Cannot create file ", "cannot create "};
+        return {"Cannot create file ", TrNoop("cannot create \"{0}\": {1}")};
     case TFileAction::Write:
-        return {"Cannot write file ", "cannot write "};
+        return {"Cannot write file ", TrNoop("cannot write \"{0}\": {1}")};
     case TFileAction::MakeFolder:
-        return {"Unable to create directory ", "cannot create folder "};
+        return {"Unable to create directory ", TrNoop("cannot create folder \"{0}\": {1}")};
     }
     return {"", ""};
 }
+
+// The command line's words for why a file could not be opened, made or written.
+std::string ConsoleReasonText(int Errno) {
+    switch (Errno) {
+    case EWOULDBLOCK:
+        return Tr("The file is in use by another program");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return Tr("Disk full");
+    default:
+        return SystemReason(Errno);
+    }
+}
+
+#ifdef _WIN32
+// The descriptions of the C library of Windows for the errors a run meets, marked for the
+// catalogue.
+constexpr const char* kSystemReasons[] = {
+    TrNoop("No such file or directory"),
+    TrNoop("Permission denied"),
+    TrNoop("Is a directory"),
+    TrNoop("Not a directory"),
+    TrNoop("File exists"),
+    TrNoop("No space left on device"),
+    TrNoop("Invalid argument"),
+    TrNoop("Too many open files"),
+    TrNoop("Input/output error"),
+    TrNoop("Filename too long"),
+    TrNoop("Read-only file system"),
+    TrNoop("Broken pipe"),
+    TrNoop("Resource device"),
+    TrNoop("Not enough space"),
+};
+#endif
 
 } // namespace
 
@@ -49,13 +87,13 @@ TError FileError(TFileAction Action, const std::string& Path, int Errno) {
     const TActionWords Words = WordsFor(Action);
     return TError(Words.Window + Quoted(Path) + ". " +
                       (Transfer ? IoErrorText(Errno) : ReasonText(Errno)),
-                  Words.Console + Quoted(Path) + ": " + ReasonText(Errno));
+                  FormatText(Tr(Words.Console), {Path, ConsoleReasonText(Errno)}));
 }
 
-TError FileRefusal(TFileAction Action, const std::string& Path, const std::string& Reason) {
+TError FileRefusal(TFileAction Action, const std::string& Path, const char* Reason) {
     const TActionWords Words = WordsFor(Action);
     return TError(Words.Window + Quoted(Path) + ". " + Reason,
-                  Words.Console + Quoted(Path) + ": " + Reason);
+                  FormatText(Tr(Words.Console), {Path, Tr(Reason)}));
 }
 
 std::string IoErrorText(int Errno) {
@@ -84,6 +122,12 @@ std::string SystemReason(int Errno) {
     if (strerror_s(Buffer, sizeof Buffer, Errno) != 0) {
         return "Unknown error " + std::to_string(Errno);
     }
+    // The C library of Windows knows English only: the errors a run meets are the catalogue's.
+    for (const char* Known : kSystemReasons) {
+        if (std::strcmp(Known, Buffer) == 0) {
+            return Tr(Known);
+        }
+    }
     return Buffer;
 #else
     // The GNU strerror_r returns its text, which may or may not live in the buffer.
@@ -106,7 +150,7 @@ std::string ReasonText(int Errno) {
 }
 
 void ThrowOutOfMemory() {
-    throw TError(kOutOfMemory);
+    throw TError(kOutOfMemory, Tr("Out of memory"));
 }
 
 std::string ErrorText(const std::exception& Error) {
@@ -119,6 +163,9 @@ std::string ErrorText(const std::exception& Error) {
 std::string ConsoleErrorText(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const TError*>(&Error)) {
         return Own->ConsoleText();
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) {
+        return Tr("Out of memory");
     }
     return ErrorText(Error);
 }

@@ -11,10 +11,11 @@
 //   CAUSE (the log)                    cannot write "out/Extract.log": REASON
 //   CAUSE (the log, no folder)         cannot create folder "out": REASON
 //
-// CAUSE is in the words of the text-file layer ("File access denied", "Disk full", "Invalid
-// filename", "I/O error N"); REASON is the system's description, or the program's own words where
-// those say more ("The file is in use by another program", "Disk full"). Errors that are about no
-// file ("Out of memory", "Range check error") read the same in both.
+// The command line's texts are in its user's language (runtime/Translation.h); the window's
+// are its own. CAUSE is in the words of the text-file layer ("File access denied", "Disk full",
+// "Invalid filename", "I/O error N"); REASON is the system's description, or the program's own
+// words where those say more ("The file is in use by another program", "Disk full"). Errors that
+// are about no file ("Out of memory", "Range check error") read the same in both.
 
 #include <exception>
 #include <stdexcept>
@@ -50,8 +51,9 @@ enum class TFileAction { Open, Read, Create, Write, MakeFolder };
 // The error for a system error number Errno met while doing Action to Path.
 TError FileError(TFileAction Action, const std::string& Path, int Errno);
 
-// The error for a file the program itself refuses, Reason saying why ("It is a symbolic link").
-TError FileRefusal(TFileAction Action, const std::string& Path, const std::string& Reason);
+// The error for a file the program itself refuses, Reason saying why ("It is a symbolic link"),
+// marked for the catalogue (TrNoop): the command line reads it in its user's language.
+TError FileRefusal(TFileAction Action, const std::string& Path, const char* Reason);
 
 // The text-file layer's cause: "File access denied" (also for a file another program holds),
 // "Disk full", "Invalid filename" (the folder is missing) or "I/O error N".
@@ -59,6 +61,7 @@ std::string IoErrorText(int Errno);
 
 // The system's own description of an error number ("No such file or directory"): the C
 // library's text, which on Windows is that of the errno value the system's error was mapped to.
+// In the language of the C library's locale, which a command-line program sets from its user's.
 std::string SystemReason(int Errno);
 
 // The words for why a file could not be opened, made or written: "The file is in use by another

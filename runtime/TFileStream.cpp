@@ -3,6 +3,7 @@
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TOutputFile.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +50,7 @@ TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::mo
         ThrowOpenError(FPath, errno);
     }
     if (!S_ISREG(Info.st_mode)) {
-        throw FileRefusal(TFileAction::Open, FPath, "It is not a regular file");
+        throw FileRefusal(TFileAction::Open, FPath, TrNoop("It is not a regular file"));
     }
     // Only a lock that another holds refuses the archive. A file system that cannot lock at all
     // (NFS refuses a lock on a file open for reading, with EBADF) is read unlocked.

@@ -5,9 +5,10 @@
 #   scripts/bootstrap.sh PURPOSE...
 #
 #   build      compile and start the programs: compiler, CMake, Ninja, Qt 6, its Russian
-#              translations, the window's fonts
+#              translations, the window's fonts, the message catalogues' compiler
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
-#              valgrind, and the tools that check the installed tree and the package
+#              valgrind, the tools that check the installed tree and the package, and the
+#              Russian locale the command line's tests run under (made when missing)
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
 #   fuzz       the fuzz target (scripts/fuzz.sh): clang and its run-time libraries
 #   windows    the Windows programs (scripts/test-windows.sh): mingw-w64, Wine, a virtual screen
@@ -17,18 +18,19 @@ set -euo pipefail
 build=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
+    gettext
 )
 test=(
     "${build[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev clang-format valgrind
     desktop-file-utils appstream libxml2-utils man-db shared-mime-info xdg-utils
     libglib2.0-bin dpkg-dev file lintian
-    libstb-dev libassimp-dev
+    libstb-dev libassimp-dev locales
 )
 fuzz=(cmake ninja-build clang libclang-rt-14-dev)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick gettext locales
 )
 
 if (($# == 0)); then
@@ -36,12 +38,19 @@ if (($# == 0)); then
     exit 2
 fi
 packages=()
+needs_russian=false
 for purpose in "$@"; do
     case $purpose in
     build) packages+=("${build[@]}") ;;
-    test | sanitized) packages+=("${test[@]}") ;;
+    test | sanitized)
+        packages+=("${test[@]}")
+        needs_russian=true
+        ;;
     fuzz) packages+=("${fuzz[@]}") ;;
-    windows) packages+=("${windows[@]}") ;;
+    windows)
+        packages+=("${windows[@]}")
+        needs_russian=true
+        ;;
     *)
         echo "bootstrap: unknown purpose '$purpose' (build, test, sanitized, fuzz, windows)" >&2
         exit 2
@@ -55,11 +64,17 @@ for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
         missing+=("$package")
     fi
 done
-((${#missing[@]})) || exit 0
-
-echo "bootstrap: installing ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((${#missing[@]})); then
+    echo "bootstrap: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The command line's tests run it under a Russian locale as well as under C.UTF-8.
+if $needs_russian && ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+    echo "bootstrap: making the locale ru_RU.UTF-8"
+    "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -35,12 +35,13 @@ for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/bin/quorvin-pack \
     /usr/share/icons/hicolor/scalable/apps/quorvin.svg /usr/share/man/man1/quorvin.1.gz \
     /usr/share/man/man1/quorvin-unpack.1.gz /usr/share/man/man1/quorvin-pack.1.gz \
     /usr/share/doc/quorvin/copyright \
-    /usr/share/doc/quorvin/changelog.gz; do
+    /usr/share/doc/quorvin/changelog.gz /usr/share/locale/ru/LC_MESSAGES/quorvin.mo \
+    /usr/share/man/ru/man1/quorvin-unpack.1.gz; do
     grep -qxF "$Expected" <<<"$Contents" || Fail "the package has no $Expected"
 done
 Unexpected=$(grep -vE '^/usr/(bin|share)/' <<<"$Contents" | grep -vxE '/|/usr/' || true)
 [ -z "$Unexpected" ] || Fail "the package has files outside /usr/bin and /usr/share: $Unexpected"
-Checked "dpkg-deb -c: the programs, the desktop entry, the file type, the icons, the pages"
+Checked "dpkg-deb -c: the programs, the desktop entry, the file type, the icons, the pages, the catalogue"
 
 Depends=$(dpkg-deb -f "$Deb" Depends)
 Names=$(tr ',' '\n' <<<"$Depends" | sed 's/^ *//; s/[ (].*//')

@@ -82,7 +82,11 @@ TEST_F(TCli, TakesAndPrintsNamesBeyondAscii) {
     EXPECT_EQ(ReadFile(Dir + PathDelim + "0.mp3"), "mp3");
     const TResult Missing = RunCli({Archive + "x", Dir});
     EXPECT_EQ(Missing.Status, 1);
-    EXPECT_EQ(Missing.Err, "quorvin-unpack: Файл указан неверно [" + Archive + "x]\n");
+    EXPECT_EQ(Missing.Err, "quorvin-unpack: " + Archive + "x: no such file\n");
+    if (CanRunIn(TLanguage::Russian)) {
+        const TResult InRussian = RunCli({Archive + "x", Dir}, TLanguage::Russian);
+        EXPECT_EQ(InRussian.Err, "quorvin-unpack: Файл указан неверно [" + Archive + "x]\n");
+    }
 }
 
 TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
@@ -98,10 +102,10 @@ TEST_F(TCli, ExitStatusTellsHowTheRunEnded) {
         {{"--", PakPath, Temp / "dashes"}, 0, ""},
         {{Temp / "none.pak", OutDir},
          1,
-         "quorvin-unpack: Файл указан неверно [" + (Temp / "none.pak") + "]\n"},
+         "quorvin-unpack: " + (Temp / "none.pak") + ": no such file\n"},
         {{Temp / "texture.pak", OutDir},
          1,
-         "quorvin-unpack: Данный тип PAK-файлов не поддерживается :(\n"},
+         "quorvin-unpack: " + (Temp / "texture.pak") + ": not a sound, texture or model archive\n"},
         {{PakPath, ""},
          2,
          "quorvin-unpack: cannot create folder \"\": No such file or directory\n"},

@@ -125,11 +125,11 @@ TEST_F(TInspect, RefusesWhatIsNoArchiveAsARunDoes) {
     for (const char* Option : {"-l", "-t"}) {
         const TResult Missing = RunCli({Option, Temp / "none.pak"});
         EXPECT_EQ(Missing.Status, 1) << Option;
-        EXPECT_EQ(Missing.Err,
-                  "quorvin-unpack: Файл указан неверно [" + (Temp / "none.pak") + "]\n");
+        EXPECT_EQ(Missing.Err, "quorvin-unpack: " + (Temp / "none.pak") + ": no such file\n");
         const TResult Other = RunCli({Option, Temp / "other.pak"});
         EXPECT_EQ(Other.Status, 1) << Option;
-        EXPECT_EQ(Other.Err, "quorvin-unpack: Данный тип PAK-файлов не поддерживается :(\n");
+        EXPECT_EQ(Other.Err, "quorvin-unpack: " + (Temp / "other.pak") +
+                                 ": not a sound, texture or model archive\n");
         EXPECT_EQ(Other.Out, "") << Option;
     }
 }

@@ -23,8 +23,24 @@ enum class TAfterFirstLine {
     CloseOutput,
 };
 
-// Runs the program with Args, in UTF-8.
+// The language the child is run in: its locale on Linux (LANG=C.UTF-8 or ru_RU.UTF-8, every other
+// locale setting of the environment left out); on Windows the interface language, which a child
+// has from its parent: the test program's own (under Wine, set by LANG or LC_ALL when it starts).
+enum class TLanguage { English, Russian };
+
+// Whether a child can be run in Language here: always on Linux; on Windows, in the test
+// program's own language only.
+bool CanRunIn(TLanguage Language);
+
+// Runs the program with Args, in UTF-8. Whatever the tests' own locale, the child speaks
+// Language; std::logic_error when it cannot (CanRunIn).
 TResult RunCli(const std::vector<std::string>& Args,
-               TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing);
+               TAfterFirstLine AfterFirstLine = TAfterFirstLine::Nothing,
+               TLanguage Language = TLanguage::English);
+
+// The same, in Language.
+inline TResult RunCli(const std::vector<std::string>& Args, TLanguage Language) {
+    return RunCli(Args, TAfterFirstLine::Nothing, Language);
+}
 
 } // namespace quorvin::test

@@ -49,7 +49,8 @@ install)
         share/icons/hicolor/32x32/apps/quorvin.png share/icons/hicolor/128x128/apps/quorvin.png \
         share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
         share/man/man1/quorvin-unpack.1.gz share/man/man1/quorvin-pack.1.gz \
-        share/doc/quorvin/copyright share/doc/quorvin/changelog.gz; do
+        share/doc/quorvin/copyright share/doc/quorvin/changelog.gz \
+        share/locale/ru/LC_MESSAGES/quorvin.mo share/man/ru/man1/quorvin-unpack.1.gz; do
         [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
     done
     Checked "installed into $Stage"
@@ -90,6 +91,12 @@ programs)
     cmp -s "$Folder/new/1.wav" "$Folder/sound/1.wav" && cmp -s "$Folder/new/0.wav" "$Folder/sound/0.wav" ||
         Fail "the packed archive does not unpack to the changed files"
     Checked "the installed quorvin-pack puts a changed file back"
+    # Its catalogue is the installed one, beside its bin/.
+    Said=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 \
+        "$Usr/bin/quorvin-unpack" "$Folder/none.pak" 2>&1) && Fail "none.pak unpacked"
+    [[ $Said == "quorvin-unpack: Файл указан неверно [$Folder/none.pak]" ]] ||
+        Fail "the installed quorvin-unpack said '$Said' to a Russian user"
+    Checked "the installed quorvin-unpack speaks Russian to a Russian user"
     Said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Usr/bin/quorvin" 2>&1) &&
         Fail "the installed quorvin started without a display"
     [[ $Said == "quorvin: no display to open the window on (DISPLAY is not set)"* ]] ||
@@ -162,25 +169,28 @@ CASES
     ;;
 man-pages)
     Need man
-    for Page in "$Share"/man/man1/*.1.gz; do
+    for Page in "$Share"/man/man1/*.1.gz "$Share"/man/ru/man1/*.1.gz; do
         Warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$Page" 2>&1 >/dev/null)
         [[ -z $Warnings ]] || Fail "$(basename "$Page"): $Warnings"
     done
-    Checked "man --warnings has nothing to say about the pages"
-    for Program in quorvin-unpack:"0 1 2 3 130" quorvin-pack:"0 1 2 130"; do
-        Statuses=${Program#*:}
-        Program=${Program%%:*}
-        Page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/man1/$Program.1.gz" 2>/dev/null)
-        # Every option the program's --help lists is in its page.
-        Options=$("$Usr/bin/$Program" --help | grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
+    Checked "man --warnings has nothing to say about the pages, English and Russian"
+    # Every option a program's --help lists is in its page, and every exit status, in each
+    # language the page is written in.
+    for Page in quorvin-unpack:C:man1:"0 1 2 3 130" quorvin-unpack:ru_RU:ru/man1:"0 1 2 3 130" \
+        quorvin-pack:C:man1:"0 1 2 130"; do
+        IFS=: read -r Program Language Folder Statuses <<<"$Page"
+        Text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/$Folder/$Program.1.gz" 2>/dev/null)
+        Options=$(env -u LANGUAGE LC_ALL=$Language.UTF-8 "$Usr/bin/$Program" --help |
+            grep -oE '^ +-[-a-zA-Z]+' | tr -d ' ')
         [[ -n $Options ]] || Fail "$Program --help lists no options"
         for Option in $Options; do
-            grep -qF -- "$Option" <<<"$Page" || Fail "the page of $Program has no $Option"
+            grep -qF -- "$Option" <<<"$Text" || Fail "the page $Folder/$Program has no $Option"
         done
         for Status in $Statuses; do
-            grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Page" || Fail "the page of $Program has no status $Status"
+            grep -qE "^ {7}$Status +[[:alpha:]]" <<<"$Text" ||
+                Fail "the page $Folder/$Program has no status $Status"
         done
-        Checked "the page of $Program has every option of its --help and every exit status"
     done
+    Checked "each page has every option of its program's --help and every exit status"
     ;;
 esac

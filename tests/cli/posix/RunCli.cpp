@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,30 @@ extern char** environ;
 
 namespace quorvin::test {
 
-TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine) {
+namespace {
+
+// The tests' environment without its locale settings, and the locale of Language.
+std::vector<std::string> EnvironmentFor(TLanguage Language) {
+    std::vector<std::string> Variables;
+    for (char** Variable = environ; *Variable != nullptr; ++Variable) {
+        const std::string_view Text(*Variable);
+        if (!Text.starts_with("LANG=") && !Text.starts_with("LANGUAGE=") &&
+            !Text.starts_with("LC_")) {
+            Variables.emplace_back(Text);
+        }
+    }
+    Variables.emplace_back(Language == TLanguage::Russian ? "LANG=ru_RU.UTF-8" : "LANG=C.UTF-8");
+    return Variables;
+}
+
+} // namespace
+
+bool CanRunIn(TLanguage) {
+    return true;
+}
+
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+               TLanguage Language) {
     int OutPipe[2], ErrPipe[2];
     if (pipe2(OutPipe, O_CLOEXEC) != 0 || pipe2(ErrPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -26,9 +50,15 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
         Argv.push_back(const_cast<char*>(Arg.c_str()));
     }
     Argv.push_back(nullptr);
+    std::vector<std::string> Environment = EnvironmentFor(Language);
+    std::vector<char*> Envp;
+    for (std::string& Variable : Environment) {
+        Envp.push_back(Variable.data());
+    }
+    Envp.push_back(nullptr);
     pid_t Pid = 0;
     const int Spawned =
-        posix_spawn(&Pid, QUORVIN_CLI_PROGRAM, &Actions, nullptr, Argv.data(), environ);
+        posix_spawn(&Pid, QUORVIN_CLI_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     close(OutPipe[1]);
     close(ErrPipe[1]);

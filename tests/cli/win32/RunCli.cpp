@@ -98,7 +98,16 @@ template <typename TOnData> void ReadAll(HANDLE Pipe, std::string& Sink, TOnData
 
 } // namespace
 
-TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine) {
+bool CanRunIn(TLanguage Language) {
+    const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    return Russian == (Language == TLanguage::Russian);
+}
+
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+               TLanguage Language) {
+    if (!CanRunIn(Language)) {
+        throw std::logic_error("a child speaks its parent's language only");
+    }
     SECURITY_ATTRIBUTES Inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
     if (!CreatePipe(OutRead.Out(), OutWrite.Out(), &Inherited, 0) ||
