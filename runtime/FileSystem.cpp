@@ -111,7 +111,7 @@ std::vector<TFolderItem> ListFolder(const std::string& Dir) {
         Items.push_back({std::string(Name.begin(), Name.end()), It->is_regular_file(Ignored)});
     }
     if (Error) {
-        throw FileRefusal(TFileAction::Open, Dir, Error.message());
+        throw FileError(TFileAction::Open, Dir, Error.value());
     }
     std::sort(Items.begin(), Items.end(),
               [](const TFolderItem& A, const TFolderItem& B) { return A.Name < B.Name; });

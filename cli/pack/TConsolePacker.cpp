@@ -34,7 +34,7 @@ TExitStatus TConsolePacker::Run(const TPackCommandLine& Line) {
     } catch (const TPackStopped&) {
         Status = kStopped;
     } catch (const TArchiveRefused& Error) {
-        Report(Error.what());
+        Report(Error.ConsoleText());
         Status = kRefused;
     } catch (const std::exception& Error) {
         std::fflush(FOut);
@@ -47,13 +47,13 @@ TExitStatus TConsolePacker::Run(const TPackCommandLine& Line) {
 
 TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     if (!FileExists(Line.Original)) {
-        throw TArchiveRefused(NoSuchArchiveText(Line.Original));
+        throw TArchiveRefused(TRefusalCause::NoSuchFile, Line.Original);
     }
     // Shared with other readers, never written.
     TFileStream Original(Line.Original, TFileSharing::Readers);
     const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Original);
     if (!Header) {
-        throw TArchiveRefused(kUnsupportedArchiveText);
+        throw TArchiveRefused(TRefusalCause::NotAnArchive, Line.Original);
     }
     if (Header->Count < 0) {
         throw TError(NegativeCountText(Header->Count));
