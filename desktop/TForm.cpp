@@ -76,14 +76,20 @@ void TForm::Realign() {
         const auto Parent = std::find(Controls.begin(), Controls.end(), Control->Parent());
         const TComponentDef& Def = Control->Definition();
         Items.push_back(
-            {Def.Place, Def.Anchors, Def.Align,
+            {ScaleToScreen(Def.Place, FPixelsPerInch), Def.Anchors, Def.Align,
              Parent == Controls.end() ? -1 : static_cast<int>(Parent - Controls.begin())});
         Controls.push_back(Control);
     }
-    const std::vector<TRect> Places = ArrangeControls(Items, FDef.ClientSize, ClientSize());
+    const std::vector<TRect> Places =
+        ArrangeControls(Items, ScaleToScreen(FDef.ClientSize, FPixelsPerInch), ClientSize());
     for (std::size_t i = 0; i < Controls.size(); ++i) {
         Controls[i]->SetBounds(Places[i]);
     }
+}
+
+void TForm::SetPixelsPerInch(int PixelsPerInch) {
+    FPixelsPerInch = PixelsPerInch > 0 ? PixelsPerInch : kDesignPixelsPerInch;
+    Realign();
 }
 
 void TForm::ApplyTabOrder() {

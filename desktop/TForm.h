@@ -62,8 +62,15 @@ public:
         throw std::logic_error("no component " + std::string(Name) + " of that kind");
     }
 
-    // Places every control for the current client size.
+    // Places every control for the current client size, the design scaled to the form's
+    // pixels to the inch.
     void Realign();
+
+    // The pixels to the inch of the screen the form is on, as far as the form has to scale its
+    // design for it: 96 where the toolkit scales by itself.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    // The form moved to a screen of other pixels to the inch: the design is laid out anew.
+    void SetPixelsPerInch(int PixelsPerInch);
 
     // Runs the creation event; the application calls it once the form is whole.
     void DoCreate();
@@ -87,6 +94,7 @@ private:
     std::vector<std::unique_ptr<TComponent>> FComponents;
     TNotifyEvent FOnCreate;
     TDropFilesEvent FOnDropFiles;
+    int FPixelsPerInch = kDesignPixelsPerInch;
 };
 
 } // namespace quorvin

@@ -5,7 +5,8 @@
 #   scripts/bench-windows.sh [EXE_DIR [REPEATS [WORKLOAD...]]]
 #
 # Defaults: build-win64, 3, and both workloads (medium: 10,000 x 64 KiB, small: 100,000 x 1 KiB).
-# EXE_DIR holds quorvin.exe, quorvin-unpack.exe and read-list.exe (scripts/test-windows.sh builds
+# EXE_DIR holds quorvin.exe, quorvin-unpack.exe, read-list.exe and drive-form.exe (the places and
+# texts of the window's controls, read through their handles; scripts/test-windows.sh builds
 # them); the archives are written by the native build/quorvin-bench (scripts/build.sh --all). For
 # each repetition the command line unpacks the archive, then the window is started, the two paths
 # are typed in, and the time goes from the press of "Распаковать" to the finish line in
@@ -37,7 +38,7 @@ done
 Wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WineServer=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [[ -x $Wine ]] || Fail "wine64 is not installed"
-for File in "$ExeDir"/{quorvin,quorvin-unpack,read-list}.exe "$Bench"; do
+for File in "$ExeDir"/{quorvin,quorvin-unpack,read-list,drive-form}.exe "$Bench"; do
     [[ -x $File || -f $File ]] || Fail "no $File"
 done
 
@@ -45,11 +46,6 @@ rm -rf "$Work"
 mkdir -p "$Work"
 export WINEPREFIX=$Work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
-Display=90
-while [[ -e /tmp/.X$Display-lock || -e /tmp/.X11-unix/X$Display ]]; do
-    Display=$((Display + 1))
-done
-export DISPLAY=:$Display
 XvfbPid=
 Cleanup() {
     "$WineServer" -k 2>/dev/null || true
@@ -58,8 +54,16 @@ Cleanup() {
 }
 trap Cleanup EXIT
 trap 'exit 130' INT TERM
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>/dev/null &
 XvfbPid=$!
+for _ in $(seq 100); do
+    [[ -s $Work/display ]] && break
+    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start"
+    sleep 0.1
+done
+[[ -s $Work/display ]] || Fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$Work/display")
 
 WaitFor() {
     local Deadline=$((SECONDS + $1))
@@ -117,33 +121,43 @@ sys.exit(lines != [f"{out}\\{i:0{digits}}.wav" for i in range(count)])
 EOF
 }
 
-# Client coordinates of the boxes, the button and the list (window/FrmMainDef.cpp).
-ClientWidth=672
-ClientHeight=530
+# The window's controls, found by their handles.
+Drive() { "$Wine" "$ExeDir/drive-form.exe" "$@" 2>>"$Work/quorvin.log" | tr -d '\r'; }
+# NAME: sets ScreenAt to the middle of the control on the screen.
+Locate() {
+    local Where
+    Where=$(Drive where "$1") && [[ $Where =~ ^-?[0-9]+\ -?[0-9]+$'\n'(-?[0-9]+)\ (-?[0-9]+)$ ]] ||
+        return 1
+    ScreenAt=("${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}")
+}
+Click() { Locate "$1" && xdotool mousemove "${ScreenAt[@]}" click 1; }
+TextIs() { [[ $(Drive text "$1") == "$2" ]]; }
+# NAME TEXT: typed into the box, which then reads it.
+TypeInto() {
+    Click "$1" && xdotool key ctrl+a && xdotool type --delay 5 "$2"
+    WaitFor 10 TextIs "$1" "$2" || Fail "the box '$1' does not read what was typed"
+}
 # ARCHIVE OUT COUNT: prints the seconds from the press to the finish line, the processor time the
 # window's process had in that while, and SECONDS/READS: when the read that found the list whole
 # began, after the finish line, and how many reads it took ("-" when none did within 10 s).
 RunWindow() {
-    local Archive=$1 Out=$2 Count=$3 Window Border Top
+    local Archive=$1 Out=$2 Count=$3 Window
     (cd "$Work" && exec "$Wine" "$ExeDir/quorvin.exe") >>"$Work/quorvin.log" 2>&1 &
     local AppPid=$!
     WaitFor 60 HasWindow 'Распаковщик' || Fail "the window did not appear"
     Window=$(WindowNamed 'Распаковщик')
-    eval "$(xdotool getwindowgeometry --shell "$Window")"
-    Border=$(((WIDTH - ClientWidth) / 2))
-    Top=$((HEIGHT - ClientHeight - Border))
-    Click() { xdotool mousemove --window "$Window" $(($1 + Border)) $(($2 + Top)) click 1; }
-    sleep 0.5
-    Click 301 35 && xdotool key ctrl+a && xdotool type --delay 5 "$(WinPath "$Archive")"
-    Click 301 65 && xdotool key ctrl+a && xdotool type --delay 5 "$(WinPath "$Out")"
-    sleep 0.3
+    WaitFor 30 Locate unpack || Fail "the unpack button cannot be found"
+    TypeInto pak "$(WinPath "$Archive")"
+    TypeInto ext "$(WinPath "$Out")"
+    # The place of the button is read before the clock starts: the click alone is timed.
+    Locate unpack || Fail "the unpack button cannot be found"
     Finished() {
         [[ -f $Out/Extract.log ]] && tail -c 16 "$Out/Extract.log" | grep -q '=== Finish ==='
     }
     local Start Cpu End Read Reads=0 Whole=-
     Cpu=$(CpuSeconds "$AppPid")
     Start=$(Now)
-    Click 614 37
+    xdotool mousemove "${ScreenAt[@]}" click 1
     WaitFor 3600 Finished || Fail "the window's run did not finish"
     End=$(Now)
     Cpu=$(Calc "$(CpuSeconds "$AppPid") - $Cpu")

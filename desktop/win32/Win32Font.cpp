@@ -31,14 +31,26 @@ bool ShowsCyrillic(HFONT Font) {
     return Charset == RUSSIAN_CHARSET || (Signature.fsCsb[0] & FS_CYRILLIC) != 0;
 }
 
+// The design's font is one of whole points (11 pixels at 96 to the inch are 8 points), and it
+// has the pixels of those points on every screen, as the system's own dialog fonts do: 16 at 144
+// pixels to the inch, where the 11 pixels scaled would give 17 and texts would outgrow controls
+// that grow by half.
+int FontPixelsFor(int DesignPixels, int PixelsPerInch) {
+    constexpr int kPointsPerInch = 72;
+    const int Points =
+        (DesignPixels * kPointsPerInch + kDesignPixelsPerInch / 2) / kDesignPixelsPerInch;
+    return MulDiv(Points, PixelsPerInch, kPointsPerInch);
+}
+
 } // namespace
 
-TFontHandle MakeFormFont(const TFormDef& Def) {
-    TFontHandle Font = MakeFont(ToWide(Def.FontName), Def.FontPixels);
+TFontHandle MakeFormFont(const TFormDef& Def, int PixelsPerInch) {
+    const int Pixels = FontPixelsFor(Def.FontPixels, PixelsPerInch);
+    TFontHandle Font = MakeFont(ToWide(Def.FontName), Pixels);
     if (Font && ShowsCyrillic(Font.get())) {
         return Font;
     }
-    TFontHandle Other = MakeFont(kCyrillicFace, Def.FontPixels);
+    TFontHandle Other = MakeFont(kCyrillicFace, Pixels);
     return Other ? std::move(Other) : std::move(Font);
 }
 

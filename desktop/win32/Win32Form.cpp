@@ -100,7 +100,14 @@ void TForm::CreateNative() {
     Kept.Window = Window;
     FHandle = Window;
     win32::AttachFormWindow(Window, &Kept);
-    Kept.Font = win32::MakeFormFont(FDef); // the controls ask for it (WM_GETFONT)
+    // The design scaled to the screen the window is on, its font with it.
+    FPixelsPerInch = win32::WindowPixelsPerInch(Window);
+    if (FPixelsPerInch != kDesignPixelsPerInch) {
+        const SIZE Scaled = OuterSize(Window, ScaleToScreen(FDef.ClientSize, FPixelsPerInch));
+        SetWindowPos(Window, nullptr, 0, 0, Scaled.cx, Scaled.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Kept.Font = win32::MakeFormFont(FDef, FPixelsPerInch); // the controls ask for it (WM_GETFONT)
     if (FDef.Icon != nullptr) {
         SetIcons(Kept, *FDef.Icon);
     }

@@ -107,6 +107,14 @@ LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM
     case WM_CLOSE:
         AskToClose(*Native);
         return 0;
+    case WM_DPICHANGED: {
+        const RECT Suggested = *reinterpret_cast<const RECT*>(LParam);
+        const int PixelsPerInch = HIWORD(WParam);
+        Handle([Native, PixelsPerInch, Suggested] {
+            FollowPixelsPerInch(*Native, PixelsPerInch, Suggested);
+        });
+        return 0;
+    }
     case WM_DROPFILES:
         TakeDroppedFiles(*Native, reinterpret_cast<HDROP>(WParam));
         return 0;

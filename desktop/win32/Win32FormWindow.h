@@ -35,5 +35,10 @@ TFormWindow* FormWindowOf(HWND Window);
 // control under the drop point, and lets the system's drop go.
 void TakeDroppedFiles(TFormWindow& Native, HDROP Drop);
 
+// The window went to a screen of other pixels to the inch (WM_DPICHANGED): the controls take a
+// font of the new size, the window the place and size the system suggests, and the form lays its
+// design out anew for it.
+void FollowPixelsPerInch(TFormWindow& Native, int PixelsPerInch, const RECT& Suggested);
+
 } // namespace win32
 } // namespace quorvin

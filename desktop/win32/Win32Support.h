@@ -46,9 +46,13 @@ void LeaveTabToDialogKeys(HWND Edit);
 // The text a window shows.
 std::string WindowText(HWND Window);
 
-// The font a form's definition asks for, in a face that shows the texts: the definition's own
-// where it has Cyrillic letters.
-TFontHandle MakeFormFont(const TFormDef& Def);
+// The font a form's definition asks for, at the size for a screen of PixelsPerInch, in a face
+// that shows the texts: the definition's own where it has Cyrillic letters.
+TFontHandle MakeFormFont(const TFormDef& Def, int PixelsPerInch);
+
+// The pixels to the inch of the screen a window is on: the window's own where the system tells
+// each window's (per-monitor awareness), else the screen's.
+int WindowPixelsPerInch(HWND Window);
 
 // The picture of a definition (32 x 32, '.' transparent) as an icon of Width x Height.
 TIconHandle MakeIcon(const TIconImage& Image, int Width, int Height);

@@ -3,6 +3,12 @@
 #include "tests/window/WindowFixture.h"
 #include "tests/window/shared/RunScenarios.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
 #include <chrono>
 #include <memory>
 
@@ -57,6 +63,52 @@ public:
             Button->click();
             return true;
         });
+    }
+
+    // Qt's own file dialog, which both choosers are here: the file picked is selected in it
+    // and the dialog accepted, as a double click on it does.
+    void AnswerNextChooser(std::string Path) override {
+        Poll([this, Path = std::move(Path)] {
+            auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (Dialog == nullptr) {
+                return false;
+            }
+            const bool Folder = Dialog->fileMode() == QFileDialog::Directory;
+            Choosers.push_back(Folder ? TChooser::Folder : TChooser::File);
+            if (Path.empty()) {
+                Dialog->reject();
+                return true;
+            }
+            if (Folder) {
+                Dialog->setDirectory(QString::fromStdString(Path));
+            }
+            Dialog->selectFile(QString::fromStdString(Path));
+            static_cast<QDialog*>(Dialog)->accept(); // the file dialog's own, as OK calls it
+            return true;
+        });
+    }
+
+    // A drag onto the window at the middle of the control, and the drop there: Qt hands both on
+    // to the widget under that point.
+    void DropFiles(const TControl& Onto, const std::vector<std::string>& Paths) override {
+        const auto* Widget = static_cast<const QWidget*>(Onto.Handle());
+        QWindow* Window = Widget->window()->windowHandle();
+        ASSERT_NE(Window, nullptr);
+        const QPoint Point = Widget->mapTo(Widget->window(), Widget->rect().center());
+        QList<QUrl> Urls;
+        for (const std::string& Path : Paths) {
+            Urls << QUrl::fromLocalFile(QString::fromStdString(Path));
+        }
+        QMimeData Data;
+        Data.setUrls(Urls);
+        QDragEnterEvent Enter(Point, Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(Window, &Enter);
+        ASSERT_TRUE(Enter.isAccepted()) << "the window refused the drag";
+        QDropEvent Dropped(QPointF(Point), Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(Window, &Dropped);
+        EXPECT_TRUE(Dropped.isAccepted()) << "the window refused the drop";
     }
 
     void DuringRun(std::function<void()> Action) override {

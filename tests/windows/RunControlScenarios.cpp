@@ -1,15 +1,18 @@
-// The run-control scenarios that every toolkit shares, played on the Win32 window. The boxes are
-// the system's own message boxes, found among the windows of this thread, read through their
-// controls and answered by a press of one of their buttons.
+// The run-control scenarios that every toolkit shares, played on the Win32 window. The boxes and
+// the choosers are the system's own dialogs, found among the windows of this thread, read through
+// their controls and answered by a press of one of their buttons. Drops come as the shell makes
+// them: a WM_DROPFILES with the paths in the system's drop format.
 
 #include "desktop/TApplication.h"
 #include "desktop/win32/Win32Support.h"
 #include "runtime/win32/WideText.h"
 #include "tests/window/shared/RunScenarios.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quorvin::test {
 namespace {
@@ -41,11 +44,55 @@ BOOL CALLBACK FindBox(HWND Window, LPARAM Param) {
     return TRUE;
 }
 
-// A message box up and owned by the main form, or none.
+// A dialog (a message box or a chooser) up and owned by the main form, or none.
 HWND OpenBox() {
     TBoxSearch Search{win32::MainWindow()};
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&Search));
     return Search.Found;
+}
+
+// The shell's folder chooser shows the folders as a tree; the file chooser has a box for the
+// file's name (a combo box's in the dialog of the Explorer's look, an edit box's in the old one).
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+
+std::optional<TChooser> ChooserKind(HWND Dialog) {
+    if (FindWindowExW(Dialog, nullptr, WC_TREEVIEWW, nullptr) != nullptr) {
+        return TChooser::Folder;
+    }
+    if (GetDlgItem(Dialog, kFileNameCombo) != nullptr ||
+        GetDlgItem(Dialog, kFileNameEdit) != nullptr) {
+        return TChooser::File;
+    }
+    return std::nullopt;
+}
+
+void PressDialogButton(HWND Dialog, int Id) {
+    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(Id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(Dialog, Id)));
+}
+
+// A drop as the shell makes it: DROPFILES, then the paths in UTF-16, each ended by a zero, and a
+// zero after the last, in memory the receiver lets go (DragFinish).
+HGLOBAL MakeDrop(POINT Point, const std::vector<std::string>& Paths) {
+    std::wstring Names;
+    for (const std::string& Path : Paths) {
+        Names += win32::ToWide(Path);
+        Names += L'\0';
+    }
+    Names += L'\0';
+    DROPFILES Header{};
+    Header.pFiles = sizeof Header;
+    Header.pt = Point;
+    Header.fNC = FALSE;
+    Header.fWide = TRUE;
+    HGLOBAL Drop = GlobalAlloc(GHND, sizeof Header + Names.size() * sizeof(wchar_t));
+    if (auto* Bytes = static_cast<char*>(GlobalLock(Drop))) {
+        std::memcpy(Bytes, &Header, sizeof Header);
+        std::memcpy(Bytes + sizeof Header, Names.data(), Names.size() * sizeof(wchar_t));
+        GlobalUnlock(Drop);
+    }
+    return Drop;
 }
 
 // What a box shows, and its button for each answer.
@@ -153,6 +200,45 @@ public:
             }
             return true;
         });
+    }
+
+    // The path goes into the file chooser's name box, or is made the folder chooser's selection
+    // (as its own caller may make it), and OK is pressed; or Cancel.
+    void AnswerNextChooser(std::string Path) override {
+        Poll([this, Path = std::move(Path)] {
+            HWND Dialog = OpenBox();
+            const std::optional<TChooser> Kind =
+                Dialog != nullptr ? ChooserKind(Dialog) : std::nullopt;
+            if (!Kind) {
+                return false;
+            }
+            Choosers.push_back(*Kind);
+            if (Path.empty()) {
+                PressDialogButton(Dialog, IDCANCEL);
+                return true;
+            }
+            const std::wstring Wide = win32::ToWide(Path);
+            if (*Kind == TChooser::Folder) {
+                SendMessageW(Dialog, BFFM_SETSELECTIONW, TRUE,
+                             reinterpret_cast<LPARAM>(Wide.c_str()));
+            } else {
+                HWND Name = GetDlgItem(Dialog, kFileNameCombo);
+                SetWindowTextW(Name != nullptr ? Name : GetDlgItem(Dialog, kFileNameEdit),
+                               Wide.c_str());
+            }
+            PressDialogButton(Dialog, IDOK);
+            return true;
+        });
+    }
+
+    // Sent, not posted: the form has taken the drop when this returns.
+    void DropFiles(const TControl& Onto, const std::vector<std::string>& Paths) override {
+        HWND Form = win32::MainWindow();
+        RECT Place{};
+        GetWindowRect(win32::Hwnd(Onto), &Place);
+        POINT Middle = {(Place.left + Place.right) / 2, (Place.top + Place.bottom) / 2};
+        ScreenToClient(Form, &Middle);
+        SendMessageW(Form, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(Middle, Paths)), 0);
     }
 
     void DuringRun(std::function<void()> Action) override {

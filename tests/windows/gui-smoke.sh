@@ -3,9 +3,11 @@
 #
 #   tests/windows/gui-smoke.sh EXE_DIR
 #
-# EXE_DIR holds quorvin.exe, send-drop-files.exe (the shell's drop of files) and read-list.exe
-# (the read-back of the list); the Wine prefix, the archive, the output folder, the log of the
-# program and the screenshot go to EXE_DIR/gui-smoke/. Needs wine64, Xvfb, xdotool and
+# EXE_DIR holds quorvin.exe, send-drop-files.exe (the shell's drop of files), read-list.exe
+# (the read-back of the list) and drive-form.exe (the places and texts of the controls, read
+# through their handles: nothing here knows a place on the screen beforehand, and every wait is
+# for something the window shows); the Wine prefix, the archive, the output folder, the log of
+# the program and the screenshot go to EXE_DIR/gui-smoke/. Needs wine64, Xvfb, xdotool and
 # ImageMagick's import. Exits non-zero with a message on the first check that fails.
 
 set -euo pipefail
@@ -20,12 +22,6 @@ Repo=$(cd "$(dirname "$0")/../.." && pwd)
 Work=$ExeDir/gui-smoke
 
 Caption='Распаковщик PAK файлов v1.0 для игры Kelvarn (Зорвельд)'
-# The client area of the window, and the places in it that are clicked (window/FrmMainDef.cpp).
-ClientWidth=672
-ClientHeight=530
-EdtPak=(301 35)
-EdtExt=(301 65)
-BtnExtract=(614 37)
 
 Fail() {
     echo "gui-smoke: FAILED: $*" >&2
@@ -54,12 +50,6 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
-# A display of our own.
-Display=90
-while [[ -e /tmp/.X$Display-lock || -e /tmp/.X11-unix/X$Display ]]; do
-    Display=$((Display + 1))
-done
-export DISPLAY=:$Display
 XvfbPid=
 AppPid=
 Cleanup() {
@@ -72,8 +62,16 @@ Cleanup() {
     fi
 }
 trap Cleanup EXIT
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$Work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
 XvfbPid=$!
+for _ in $(seq 100); do
+    [[ -s $Work/display ]] && break
+    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start (see $Work/xvfb.log)"
+    sleep 0.1
+done
+[[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
+export DISPLAY=:$(head -n 1 "$Work/display")
 
 # Waits up to $1 seconds for the command after it to succeed.
 WaitFor() {
@@ -146,26 +144,37 @@ Name=$(xdotool getwindowname "$Window")
 [[ $Name == "$Caption" ]] || Fail "the caption reads '$Name'"
 Checked "window $Window captioned '$Name'"
 
-# Client coordinates to the window's: the frame is as wide left, right and below.
-eval "$(xdotool getwindowgeometry --shell "$Window")"
-Border=$(((WIDTH - ClientWidth) / 2))
-Top=$((HEIGHT - ClientHeight - Border))
-((Border >= 0 && Top >= 0)) || Fail "window of ${WIDTH}x$HEIGHT is smaller than its client area"
-Checked "window of ${WIDTH}x$HEIGHT at $X,$Y, client area at +$Border+$Top"
-Click() {
-    xdotool mousemove --window "$Window" $(($1 + Border)) $(($2 + Top)) click 1
-    sleep 0.3
+# The controls, found by their handles (drive-form.exe): where each is, and what it shows.
+DriveForm=$ExeDir/drive-form.exe
+[[ -f $DriveForm ]] || Fail "no $DriveForm"
+Drive() { "$Wine" "$DriveForm" "$@" 2>>"$Work/drive-form.log" | tr -d '\r'; }
+# NAME: sets ClientAt and ScreenAt to the middle of the control, in the window's client area
+# and on the screen.
+Locate() {
+    local Where
+    Where=$(Drive where "$1") && [[ $Where =~ ^-?[0-9]+\ -?[0-9]+$'\n'-?[0-9]+\ -?[0-9]+$ ]] ||
+        return 1
+    ClientAt=(${Where%%$'\n'*})
+    ScreenAt=(${Where#*$'\n'})
 }
+WaitFor 30 Locate unpack || Fail "the unpack button cannot be found (see $Work/drive-form.log)"
+Checked "the unpack button is at ${ScreenAt[*]} on the screen"
+# A click of the mouse on the middle of a control, as a user clicks it.
+Click() {
+    Locate "$1" || Fail "no control '$1' (see $Work/drive-form.log)"
+    xdotool mousemove "${ScreenAt[@]}" click 1
+}
+TextIs() { [[ $(Drive text "$1") == "$2" ]]; }
 TypeInto() {
-    Click "$1" "$2"
+    Click "$1"
     xdotool key ctrl+a
-    xdotool type --delay 15 "$3"
+    xdotool type --delay 15 "$2"
+    WaitFor 10 TextIs "$1" "$2" || Fail "the box '$1' reads '$(Drive text "$1")' after typing '$2'"
 }
 Screenshot() { import -window root "$1"; }
 
 # Unpacking with both boxes empty: the expected error box.
-sleep 1
-Click "${BtnExtract[@]}"
+Click unpack
 WaitFor 15 HasWindow '^Ошибка$' || {
     Screenshot "$Work/failure.png"
     Fail "no 'Ошибка' box after pressing the unpack button with empty boxes"
@@ -181,35 +190,35 @@ Checked "Return closes the box"
 # area; the two path boxes are read back after each drop.
 Dropper=$ExeDir/send-drop-files.exe
 [[ -f $Dropper ]] || Fail "no $Dropper"
-MemLog=(336 300)
 mkdir -p "$Output"
 PakPath=$(WinPath "$Archive")
 OutPath=$(WinPath "$Output")
-Drop() {
-    local Where=$1
+Drop() { # CONTROL PATH...: dropped onto the middle of the control
+    local Onto=$1
     shift
-    Boxes=$("$Wine" "$Dropper" "$@" 2>>"$Work/drop.log" | tr -d '\r') ||
-        Fail "send-drop-files failed for a drop onto $Where (see $Work/drop.log)"
+    Locate "$Onto" || Fail "no control '$Onto' (see $Work/drive-form.log)"
+    Boxes=$("$Wine" "$Dropper" "${ClientAt[@]}" "$@" 2>>"$Work/drop.log" | tr -d '\r') ||
+        Fail "send-drop-files failed for a drop onto $Onto (see $Work/drop.log)"
 }
 ExpectBoxes() {
     [[ $Boxes == "PAK: $1"$'\n'"EXT: $2" ]] || Fail "after a drop onto $3 the boxes read: $Boxes"
     Checked "dropped onto $3: 'PAK Файл:' reads '$1', 'Извлечь в:' reads '$2'"
 }
-Drop "the list" "${MemLog[@]}" "$PakPath"
+Drop list "$PakPath"
 ExpectBoxes "$PakPath" "" "the list (a file)"
-Drop "the list" "${MemLog[@]}" "$OutPath"
+Drop list "$OutPath"
 ExpectBoxes "$PakPath" "$OutPath" "the list (a folder)"
-Drop "'Извлечь в:'" "${EdtExt[@]}" "$PakPath"
+Drop ext "$PakPath"
 ExpectBoxes "$PakPath" "$PakPath" "'Извлечь в:' (a file)"
-Drop "'PAK Файл:'" "${EdtPak[@]}" "$OutPath"
+Drop pak "$OutPath"
 ExpectBoxes "$OutPath" "$PakPath" "'PAK Файл:' (a folder)"
 HasNoWindow '^Quorvin$' || Fail "an error box came up after the drops"
 
 # A real run.
-TypeInto "${EdtPak[@]}" "$(WinPath "$Archive")"
-TypeInto "${EdtExt[@]}" "$(WinPath "$Output")"
-Checked "typed the archive and the output folder"
-Click "${BtnExtract[@]}"
+TypeInto pak "$(WinPath "$Archive")"
+TypeInto ext "$(WinPath "$Output")"
+Checked "typed the archive and the output folder; the boxes read them"
+Click unpack
 Hex() { od -An -tx1 | tr -d ' \n'; }
 LogFinished() {
     [[ -f $Output/Extract.log ]] &&
@@ -241,7 +250,8 @@ ListIsWhole() {
 }
 WaitFor 10 ListIsWhole || Fail "the list reads: ${List:-nothing} (see $Work/read-list.log)"
 Checked "the list holds the paths written, in order: ${Expected[*]}"
-sleep 0.5 # the list's last lines reach the screen
+WaitFor 10 TextIs unpack 'Распаковать' || Fail "the button reads '$(Drive text unpack)' after the run"
+Checked "the button reads 'Распаковать' again"
 Screenshot "$ExeDir/gui-smoke.png"
 Checked "screenshot $ExeDir/gui-smoke.png"
 

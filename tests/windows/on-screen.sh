@@ -2,14 +2,24 @@
 # Runs a Windows test program of the window under Wine, on a virtual screen of its own and in a
 # Wine prefix of its own, made as for the smoke test (wine-prefix.sh) and kept for later runs:
 #
-#   tests/windows/on-screen.sh WORK_DIR PROGRAM.exe [ARGUMENT...]
+#   tests/windows/on-screen.sh [--pixels-per-inch N] WORK_DIR PROGRAM.exe [ARGUMENT...]
 #
-# The prefix and the logs of Xvfb and of the prefix's making go to WORK_DIR. The program's status
-# is the script's.
+# The prefix and the logs of Xvfb and of the prefix's making go to WORK_DIR. With
+# --pixels-per-inch, the prefix's screen has N pixels to the inch instead of 96 (a prefix is
+# made for one setting: give each its own WORK_DIR). The program's status is the script's.
 set -euo pipefail
 
+PixelsPerInch=
+if [[ ${1:-} == --pixels-per-inch ]]; then
+    PixelsPerInch=${2:-}
+    [[ $PixelsPerInch =~ ^[0-9]+$ ]] || {
+        echo "$0: --pixels-per-inch takes a number" >&2
+        exit 2
+    }
+    shift 2
+fi
 if [[ $# -lt 2 ]]; then
-    echo "usage: $0 WORK_DIR PROGRAM.exe [ARGUMENT...]" >&2
+    echo "usage: $0 [--pixels-per-inch N] WORK_DIR PROGRAM.exe [ARGUMENT...]" >&2
     exit 2
 fi
 Work=$(mkdir -p "$1" && cd "$1" && pwd)
@@ -45,7 +55,7 @@ trap Cleanup EXIT
 
 # A display of our own: Xvfb picks a free number and writes it once it is ready.
 rm -f "$Work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
 XvfbPid=$!
 for _ in $(seq 100); do
     [[ -s $Work/display ]] && break
@@ -64,6 +74,14 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     source "$(dirname "$0")/wine-prefix.sh"
     MakeWinePrefix "$Work" </dev/null >/dev/null 2>"$Work/prefix.log" ||
         Fail "the prefix was not made (see $Work/prefix.log)"
+    if [[ -n $PixelsPerInch ]]; then
+        # Where Wine reads the screen's pixels to the inch, and where Windows keeps them.
+        for Key in 'HKCU\Control Panel\Desktop' \
+            'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+            "$Wine" reg add "$Key" /v LogPixels /t REG_DWORD /d "$PixelsPerInch" /f \
+                </dev/null >>"$Work/prefix.log" 2>&1 || Fail "cannot set LogPixels in $Key"
+        done
+    fi
     "$WineServer" -k 2>/dev/null || true
     "$WineServer" -w 2>/dev/null || true
 fi

@@ -387,7 +387,82 @@ void ClosingTheWindowDuringARunStillShowsItsError(TRunScene& S) {
                      "=== Start ===\r\n"});
 }
 
+// Each "..." button brings up its chooser; what is picked there fills the box beside it, a cancel
+// leaves the box as it was, and a run then goes from what the boxes hold.
+void TheChoosersFillTheirBoxesAndCancelLeavesThem(TRunScene& S) {
+    S.WriteEntries(2);
+    fs::create_directories(FsPath(S.OutDir));
+    S.Form.edtPak.SetText("typed");
+    S.Form.edtExt.SetText("typed");
+    const struct {
+        const char* Name;
+        TButton& Button;
+        TChooser Chooser;
+        std::string Answer;
+        std::string PakText, ExtText;
+    } Cases[] = {
+        {"an archive picked", S.Form.btnPak, TChooser::File, S.PakPath, S.PakPath, "typed"},
+        {"the file chooser cancelled", S.Form.btnPak, TChooser::File, "", S.PakPath, "typed"},
+        {"a folder picked", S.Form.btnExt, TChooser::Folder, S.OutDir, S.PakPath, S.OutDir},
+        {"the folder chooser cancelled", S.Form.btnExt, TChooser::Folder, "", S.PakPath, S.OutDir},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        S.Driver.Choosers.clear();
+        S.Driver.AnswerNextChooser(Case.Answer);
+        Case.Button.Click();
+        EXPECT_EQ(S.Driver.Choosers, std::vector<TChooser>{Case.Chooser});
+        EXPECT_EQ(S.Form.edtPak.Text(), Case.PakText);
+        EXPECT_EQ(S.Form.edtExt.Text(), Case.ExtText);
+        EXPECT_TRUE(S.Form.Stopped());
+    }
+    S.Form.btnExtract.Click();
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "1.wav", "Extract.log"}));
+    EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav", "1.wav"}));
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+}
+
+// Dropped onto one of the two boxes, the first path fills that box; dropped elsewhere, a file goes
+// to the archive's box and a folder to the output's. A drop starts no run; a run then goes from
+// what was dropped.
+void ADropFillsTheBoxesAndStartsNothing(TRunScene& S) {
+    S.Form.Show(); // a window on the screen, where a drop comes
+    S.WriteEntries(1);
+    fs::create_directories(FsPath(S.OutDir));
+    const struct {
+        const char* Name;
+        const TControl& Onto;
+        std::vector<std::string> Paths;
+        std::string PakText, ExtText;
+    } Cases[] = {
+        {"a file onto the list", S.Form.memLog, {S.PakPath}, S.PakPath, "typed"},
+        {"a folder onto the list", S.Form.memLog, {S.OutDir}, "typed", S.OutDir},
+        {"a file onto the folder's box", S.Form.edtExt, {S.PakPath}, "typed", S.PakPath},
+        {"a folder onto the archive's box", S.Form.edtPak, {S.OutDir}, S.OutDir, "typed"},
+        {"a folder and a file onto a label",
+         S.Form.lblPAK,
+         {S.OutDir, S.PakPath},
+         S.PakPath,
+         S.OutDir},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        S.Form.edtPak.SetText("typed");
+        S.Form.edtExt.SetText("typed");
+        S.Driver.DropFiles(Case.Onto, Case.Paths);
+        EXPECT_EQ(S.Form.edtPak.Text(), Case.PakText);
+        EXPECT_EQ(S.Form.edtExt.Text(), Case.ExtText);
+        EXPECT_TRUE(S.Form.Stopped());
+        EXPECT_FALSE(fs::exists(FsPath(LogPath(S.OutDir))));
+    }
+    S.Form.btnExtract.Click();
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+}
+
 constexpr TRunScenario kScenarios[] = {
+    {"TheChoosersFillTheirBoxesAndCancelLeavesThem", TheChoosersFillTheirBoxesAndCancelLeavesThem},
+    {"ADropFillsTheBoxesAndStartsNothing", ADropFillsTheBoxesAndStartsNothing},
     {"ARunFillsTheFolderAndTheListThenComesToRest", ARunFillsTheFolderAndTheListThenComesToRest},
     {"TheExpectedFailuresShowTheirMessage", TheExpectedFailuresShowTheirMessage},
     {"AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown",
