@@ -144,16 +144,20 @@ TEST_P(PackStatusTest, StatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Runs, PackStatusTest, ::testing::ValuesIn(StatusCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-#ifndef _WIN32
+// Windows gives the right to make symbolic links to few of its users; the hard link and the
+// other spelling of the status table are the cases there.
 TEST_F(PackCliTest, ASymbolicLinkToTheOriginalIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no symbolic links made on Windows";
+#else
     std::filesystem::create_symlink(Original, Temp / "link.pak");
     WriteFile(Folder + "/0.wav", "changed");
     const TResult Result = RunCli({Original, Folder, Temp / "link.pak"});
     EXPECT_EQ(Result.Status, 2);
     EXPECT_NE(Result.Err.find("it is the original archive"), std::string::npos) << Result.Err;
     EXPECT_EQ(ReadFile(Original), Bytes);
-}
 #endif
+}
 
 TEST_F(PackCliTest, HelpAndVersion) {
     const TResult Help = RunCli({"--help"});
