@@ -10,8 +10,9 @@
 #              valgrind, and the tools that check the installed tree and the package
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
 #   fuzz       the fuzz target (scripts/fuzz.sh): clang and its run-time libraries
-#   windows    the Windows programs (scripts/test-windows.sh): mingw-w64, Wine, a virtual screen
-#              and the tools that drive the window on it
+#   windows    the Windows programs and their packages (scripts/test-windows.sh): mingw-w64,
+#              Wine, a virtual screen and the tools that drive the window on it, and the makers
+#              and readers of Windows Installer packages
 set -euo pipefail
 
 build=(
@@ -28,7 +29,7 @@ test=(
 fuzz=(cmake ninja-build clang libclang-rt-14-dev)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick wixl msitools
 )
 
 if (($# == 0)); then
