@@ -71,10 +71,11 @@ for Path in "$@"; do
 
     # windres reads the resources of a PE image as it reads an object file's.
     Resources=$("$WindRes" -J coff -O rc -i "$Path" 2>&1) || Resources=
-    grep -Eq '^1 24 ' <<<"$Resources" && grep -q '<assembly' <<<"$Resources" ||
+    if ! grep -Eq '^1 24 ' <<<"$Resources" || ! grep -q '<assembly' <<<"$Resources"; then
         Fail "no manifest embedded (resource 1 of type RT_MANIFEST, 24)"
+    fi
 
     ((Faulty)) || echo "check-windows-programs: $Program: $Format, Windows $Major.$Minor or later," \
-        "imports" $Dlls"; manifest embedded"
+        "imports ${Dlls//$'\n'/ }; manifest embedded"
 done
 exit "$Failed"

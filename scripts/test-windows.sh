@@ -27,7 +27,7 @@ Shipped=(
     quorvin-unpack.exe
     quorvin.exe
 )
-Shipped=($(printf '%s\n' "${Shipped[@]}" | LC_ALL=C sort))
+mapfile -t Shipped < <(printf '%s\n' "${Shipped[@]}" | LC_ALL=C sort)
 Version=$(sed -n 's/^project(quorvin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Files of a folder, or of a .zip with its top folder left out, one line each, sorted.
 Holds() { [[ "$(LC_ALL=C sort | tr '\n' ' ')" == "${Shipped[*]} " ]]; }

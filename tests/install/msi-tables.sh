@@ -46,9 +46,9 @@ Same() {
 Expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
 for Package in "$Win64" "$Win32"; do
     Files=$(Rows "$Package" File FileName)
-    [[ $Files == "$Expected" ]] || Fail "$(basename "$Package") installs: $(echo $Files)"
+    [[ $Files == "$Expected" ]] || Fail "$(basename "$Package") installs: $(tr '\n' ' ' <<<"$Files")"
 done
-Checked "both install $(echo $Expected)"
+Checked "both install $(tr '\n' ' ' <<<"$Expected")"
 
 Same Shortcut Directory_ Name Target Arguments WkDir Description
 Same Registry Root Key Name Value

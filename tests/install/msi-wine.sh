@@ -71,7 +71,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
-export DISPLAY=:$(head -n 1 "$Work/display")
+Display=$(head -n 1 "$Work/display")
+export DISPLAY=:$Display
 
 WinPath() { echo "Z:${1//\//\\}"; }
 # shellcheck source=tests/windows/wine-prefix.sh
@@ -121,7 +122,7 @@ Checked "msiexec /i $(basename "$Package") /qn"
 
 # The files: the installed folder's, byte for byte, and nothing else.
 diff -r "$Stage" "$Installed" >"$Work/files.diff" || Fail "installed files differ: $(cat "$Work/files.diff")"
-Checked "Program Files\\Quorvin holds $(cd "$Installed" && ls | tr '\n' ' ')"
+Checked "Program Files\\Quorvin holds $(cd "$Installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')"
 
 # The shortcut: one Quorvin.lnk in a Start-menu Programs folder (the user's one or all users'),
 # to the window.
