@@ -59,7 +59,8 @@ for Path in "$@"; do
 
     Major=$(Field MajorSubsystemVersion)
     Minor=$(Field MinorSubsystemVersion)
-    if [[ ! $Major =~ ^[0-9]+$ || ! $Minor =~ ^[0-9]+$ ]] || ((Major < 6 || (Major == 6 && Minor < 1))); then
+    if [[ ! $Major =~ ^[0-9]+$ || ! $Minor =~ ^[0-9]+$ ]] ||
+        ((Major < 6 || (Major == 6 && Minor < 1))); then
         Fail "subsystem version '$Major.$Minor', not 6.1 (Windows 7) or later"
     fi
 
@@ -75,7 +76,7 @@ for Path in "$@"; do
         Fail "no manifest embedded (resource 1 of type RT_MANIFEST, 24)"
     fi
 
-    ((Faulty)) || echo "check-windows-programs: $Program: $Format, Windows $Major.$Minor or later," \
-        "imports ${Dlls//$'\n'/ }; manifest embedded"
+    ((Faulty)) || echo "check-windows-programs: $Program: $Format," \
+        "Windows $Major.$Minor or later, imports ${Dlls//$'\n'/ }; manifest embedded"
 done
 exit "$Failed"

@@ -6,8 +6,9 @@
 #                 Windows code
 #
 # Each build's programs are installed with their read-me into BUILD/stage (cmake --install), and
-# what can be proven of them without running them is checked there (scripts/check-windows-programs.sh:
-# the machine, Windows 7 or later, only DLLs of Windows itself, the manifest embedded). That folder
+# what can be proven of them without running them is checked there
+# (scripts/check-windows-programs.sh: the machine, Windows 7 or later, only DLLs of Windows
+# itself, the manifest embedded). That folder
 # is packed for Windows users as a .zip (cpack) and as a Windows Installer package (wixl):
 # build-win64/quorvin-VERSION-win64.{zip,msi} and build-win32/quorvin-VERSION-win32.{zip,msi}.
 # Both packages are read back with msiinfo (tests/install/msi-tables.sh); the 64-bit one is

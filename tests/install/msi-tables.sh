@@ -30,7 +30,11 @@ Rows() {
     msiinfo export "$Package" "$Table" | tr -d '\r' | awk -F '\t' -v OFS='\t' -v Wanted="$*" '
         NR == 1 { for (i = 1; i <= NF; ++i) Column[$i] = i; n = split(Wanted, Names, " "); next }
         NR <= 3 { next }
-        { Line = ""; for (i = 1; i <= n; ++i) Line = Line (i > 1 ? OFS : "") $(Column[Names[i]]); print Line }' |
+        {
+            Line = ""
+            for (i = 1; i <= n; ++i) Line = Line (i > 1 ? OFS : "") $(Column[Names[i]])
+            print Line
+        }' |
         LC_ALL=C sort
 }
 Same() {
@@ -40,13 +44,15 @@ Same() {
     A=$(Rows "$Win64" "$Table" "$@")
     B=$(Rows "$Win32" "$Table" "$@")
     [[ -n $A ]] || Fail "the 64-bit package's $Table table is empty"
-    [[ $A == "$B" ]] || Fail "the $Table tables differ in $*:"$'\n'"$(diff <(echo "$A") <(echo "$B"))"
+    [[ $A == "$B" ]] ||
+        Fail "the $Table tables differ in $*:"$'\n'"$(diff <(echo "$A") <(echo "$B"))"
 }
 
 Expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
 for Package in "$Win64" "$Win32"; do
     Files=$(Rows "$Package" File FileName)
-    [[ $Files == "$Expected" ]] || Fail "$(basename "$Package") installs: $(tr '\n' ' ' <<<"$Files")"
+    [[ $Files == "$Expected" ]] ||
+        Fail "$(basename "$Package") installs: $(tr '\n' ' ' <<<"$Files")"
 done
 Checked "both install $(tr '\n' ' ' <<<"$Expected")"
 
@@ -66,9 +72,11 @@ Expect() {
     local Package=$1 Template=$2 Folder=$3 Mark=$4 Got
     Got=$(msiinfo suminfo "$Package" | tr -d '\r' | sed -n 's/^Template: //p')
     [[ $Got == "$Template;"* ]] || Fail "$(basename "$Package") is for '$Got', not $Template"
-    Got=$(Rows "$Package" Directory Directory Directory_Parent | awk -F '\t' '$1 == "INSTALLDIR" { print $2 }')
+    Got=$(Rows "$Package" Directory Directory Directory_Parent |
+        awk -F '\t' '$1 == "INSTALLDIR" { print $2 }')
     [[ $Got == "$Folder" ]] || Fail "$(basename "$Package") installs into $Got, not $Folder"
-    Got=$(Rows "$Package" Component Attributes | awk -v Mark="$Mark" 'int($1 / 256) % 2 != Mark' | wc -l)
+    Got=$(Rows "$Package" Component Attributes |
+        awk -v Mark="$Mark" 'int($1 / 256) % 2 != Mark' | wc -l)
     ((Got == 0)) || Fail "$(basename "$Package") has $Got components not marked $Mark for 64 bits"
     Checked "$(basename "$Package"): $Template, $Folder\Quorvin"
 }

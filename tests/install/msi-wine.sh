@@ -107,7 +107,9 @@ Entries() {
         fi
     done
 }
-VersionOf() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductVersion" { print $2 }'; }
+VersionOf() {
+    msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductVersion" { print $2 }'
+}
 Msiexec() {
     "$Wine" msiexec "$@" /qn /l*v "$(WinPath "$Work/msiexec-$1.log")" </dev/null >/dev/null 2>&1 ||
         Fail "msiexec $* failed (see $Work/msiexec-$1.log)"
@@ -121,14 +123,17 @@ Msiexec /i "$(WinPath "$Package")"
 Checked "msiexec /i $(basename "$Package") /qn"
 
 # The files: the installed folder's, byte for byte, and nothing else.
-diff -r "$Stage" "$Installed" >"$Work/files.diff" || Fail "installed files differ: $(cat "$Work/files.diff")"
-Checked "Program Files\\Quorvin holds $(cd "$Installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')"
+diff -r "$Stage" "$Installed" >"$Work/files.diff" ||
+    Fail "installed files differ: $(cat "$Work/files.diff")"
+Names=$(cd "$Installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+Checked "Program Files\\Quorvin holds $Names"
 
 # The shortcut: one Quorvin.lnk in a Start-menu Programs folder (the user's one or all users'),
 # to the window.
 mapfile -t Links < <(find "$Drive" -path '*/Start Menu/Programs/Quorvin.lnk')
 ((${#Links[@]} == 1)) || Fail "Start-menu shortcuts: ${Links[*]:-none}"
-{ strings -a "${Links[0]}" && strings -a -el "${Links[0]}"; } | grep -Fi "$WinInstalled\\quorvin.exe" >/dev/null ||
+{ strings -a "${Links[0]}" && strings -a -el "${Links[0]}"; } |
+    grep -Fi "$WinInstalled\\quorvin.exe" >/dev/null ||
     Fail "${Links[0]} does not lead to $WinInstalled\\quorvin.exe"
 Checked "Start-menu shortcut ${Links[0]#"$Drive"/} to quorvin.exe"
 
@@ -146,7 +151,8 @@ Expect 'HKCR\.pak\OpenWithProgids' Quorvin.Archive ''
 Expect 'HKCR\.pak' '(Default)' OtherGame.Archive
 Checked "'Open with' entries for .pak; its default program is still OtherGame.Archive"
 Listed=$(Entries)
-[[ $Listed == "$(VersionOf "$Package") Quorvin developers" ]] || Fail "Apps and features lists: $Listed"
+[[ $Listed == "$(VersionOf "$Package") Quorvin developers" ]] ||
+    Fail "Apps and features lists: $Listed"
 Checked "Apps and features: Quorvin PAK unpacker $Listed"
 
 # The installed command line unpacks a sample as the build's own program does.
@@ -194,7 +200,8 @@ Left=$(find "$Drive" -iname '*quorvin*' -not -path '*/Game Archives/*')
 for Key in 'HKCR\Applications\quorvin.exe' 'HKCR\Quorvin.Archive' 'HKLM\Software\Quorvin'; do
     HasKey "$Key" && Fail "$Key is left"
 done
-RegValue 'HKCR\.pak\OpenWithProgids' Quorvin.Archive >/dev/null && Fail "Quorvin.Archive is left in .pak\\OpenWithProgids"
+RegValue 'HKCR\.pak\OpenWithProgids' Quorvin.Archive >/dev/null &&
+    Fail "Quorvin.Archive is left in .pak\\OpenWithProgids"
 [[ -z $(Entries) ]] || Fail "Apps and features still lists $(Entries)"
 Expect 'HKCR\.pak' '(Default)' OtherGame.Archive
 # Nothing of the program anywhere in the registry, once the server has written it out; the other
