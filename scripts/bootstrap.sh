@@ -4,8 +4,8 @@
 #
 #   scripts/bootstrap.sh PURPOSE...
 #
-#   build      compile and start the programs: compiler, CMake, Ninja, Qt 6, its Russian
-#              translations, the window's fonts
+#   build      compile and start the programs: compiler, compiler cache, CMake, Ninja, Qt 6,
+#              its Russian translations, the window's fonts
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
 #              valgrind, and the tools that check the installed tree and the package
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
@@ -16,7 +16,7 @@
 set -euo pipefail
 
 build=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
 )
 test=(
@@ -26,9 +26,10 @@ test=(
     libglib2.0-bin dpkg-dev file lintian
     libstb-dev libassimp-dev
 )
-fuzz=(cmake ninja-build clang libclang-rt-14-dev)
+fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
+    ccache
     xvfb xauth xdotool imagemagick wixl msitools
 )
 
