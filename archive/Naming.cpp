@@ -13,7 +13,8 @@ std::int32_t DigitsOf(std::int32_t Count) {
 std::string PadNumber(std::int32_t Number, std::int32_t Digits) {
     std::string Text = IntToStr(Number);
     if (static_cast<std::int32_t>(Text.size()) < Digits) {
-        Text.insert(0, Digits - Text.size(), '0');
+        // Digits is above the text's length here, so positive.
+        Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
     }
     return Text;
 }

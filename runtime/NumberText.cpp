@@ -22,7 +22,8 @@ std::string IntToHex(std::uint32_t Value, int Digits) {
         }
     }
     if (static_cast<int>(Text.size()) < Digits) {
-        Text.insert(0, Digits - Text.size(), '0');
+        // Digits is above the text's length here, so positive.
+        Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
     }
     return Text;
 }

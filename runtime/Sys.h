@@ -18,6 +18,13 @@
 
 namespace quorvin::sys {
 
+// Offsets and sizes of files of 2 GiB and more pass through these calls whole on every build,
+// the 32-bit Windows one too (it is built with _FILE_OFFSET_BITS=64, without which both types are
+// 32-bit there).
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+static_assert(sizeof(static_cast<struct stat*>(nullptr)->st_size) == 8,
+              "file sizes must be 64-bit");
+
 // The open flag that keeps an open from waiting, for a named pipe in a file's place, say. Windows
 // needs none: an open there never waits for a pipe's other end.
 #ifdef _WIN32

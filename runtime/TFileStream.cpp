@@ -111,8 +111,9 @@ std::int64_t TFileStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::
         if (Copied > 0 && BetweenPieces) {
             BetweenPieces();
         }
-        const ssize_t Moved = sys::CopyFileRange(FHandle.Get(), &From, Target.Handle(),
-                                                 std::min(Count - Copied, kCopyPiece));
+        // A piece is kCopyPiece at most, so it fits a size_t of 32 bits as well.
+        const auto Piece = static_cast<std::size_t>(std::min(Count - Copied, kCopyPiece));
+        const ssize_t Moved = sys::CopyFileRange(FHandle.Get(), &From, Target.Handle(), Piece);
         if (Moved == 0) {
             return Copied; // the end of the archive
         }

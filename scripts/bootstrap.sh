@@ -4,19 +4,20 @@
 #
 #   scripts/bootstrap.sh PURPOSE...
 #
-#   build      compile and start the programs: compiler, CMake, Ninja, Qt 6, its Russian
-#              translations, the window's fonts, the message catalogues' compiler
+#   build      compile and start the programs: compiler, compiler cache, CMake, Ninja, Qt 6,
+#              its Russian translations, the window's fonts, the message catalogues' compiler
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
 #              valgrind, the tools that check the installed tree and the package, and the
 #              Russian locale the command line's tests run under (made when missing)
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
 #   fuzz       the fuzz target (scripts/fuzz.sh): clang and its run-time libraries
-#   windows    the Windows programs (scripts/test-windows.sh): mingw-w64, Wine, a virtual screen
-#              and the tools that drive the window on it
+#   windows    the Windows programs and their packages (scripts/test-windows.sh): mingw-w64,
+#              Wine, a virtual screen and the tools that drive the window on it, and the makers
+#              and readers of Windows Installer packages
 set -euo pipefail
 
 build=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
     gettext
 )
@@ -27,10 +28,11 @@ test=(
     libglib2.0-bin dpkg-dev file lintian
     libstb-dev libassimp-dev locales
 )
-fuzz=(cmake ninja-build clang libclang-rt-14-dev)
+fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
-    xvfb xauth xdotool imagemagick gettext locales
+    ccache
+    xvfb xauth xdotool imagemagick gettext locales wixl msitools
 )
 
 if (($# == 0)); then
