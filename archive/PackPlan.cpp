@@ -102,8 +102,9 @@ std::optional<TCandidate> TPlanner::Match(const std::string& Name, const std::st
     const std::string CutName =
         PadNumber(View.Index, FSurvey.Digits) + (Kind == TArchiveKind::Texture ? ".tga" : ".3ds");
     if (!HasGameHeaders(Kind) || Name != CutName) {
-        Refuse(Path, WrongNameReason(View.Index,
-                                     HasGameHeaders(Kind) ? Whole + " or " + CutName : Whole));
+        Refuse(Path, WrongNameReason(View.Index, HasGameHeaders(Kind) ? FormatText(Tr("{0} or {1}"),
+                                                                                   {Whole, CutName})
+                                                                      : Whole));
         return std::nullopt;
     }
     TStreamEntryReader Reader(FOriginal, View.Record.Offset, View.Extent.Stored);
@@ -155,7 +156,7 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
         const std::optional<std::int64_t> Number = EntryNumberOf(Item.Name);
         if (!Item.IsFile || !Number) {
             Plan.PassedOver.push_back(
-                PassedOverText(Path, Item.IsFile ? kNotAnEntryName : kNotAFile));
+                PassedOverText(Path, Tr(Item.IsFile ? kNotAnEntryName : kNotAFile)));
             continue;
         }
         const std::optional<TCandidate> Candidate = Planner.Match(Item.Name, Path, *Number);
@@ -167,7 +168,7 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
             continue;
         }
         if (File.Size() == 0 && Candidate->Kept == 0) {
-            Plan.Refused.push_back(EntryFileRefusedText(Path, kEmptyFileReason));
+            Plan.Refused.push_back(EntryFileRefusedText(Path, Tr(kEmptyFileReason)));
             continue;
         }
         if (const auto Taken = Chosen.find(Candidate->Index); Taken != Chosen.end()) {

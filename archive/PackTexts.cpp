@@ -6,7 +6,7 @@
 namespace quorvin {
 
 std::string PassedOverText(const std::string& File, const std::string& Reason) {
-    return File + ": passed over: " + Reason;
+    return FormatText(Tr("{0}: passed over: {1}"), {File, Reason});
 }
 
 std::string EntryFileRefusedText(const std::string& File, const std::string& Reason) {
@@ -14,70 +14,91 @@ std::string EntryFileRefusedText(const std::string& File, const std::string& Rea
 }
 
 std::string PastCountReason(std::int32_t Records) {
-    return "the archive has no such entry (its table holds " + IntToStr(Records) +
-           (Records == 1 ? " record)" : " records)");
+    return FormatText(TrN("the archive has no such entry (its table holds {0} record)",
+                          "the archive has no such entry (its table holds {0} records)", Records),
+                      {IntToStr(Records)});
 }
 
 std::string EmptyRecordReason(std::int32_t Index) {
-    return "entry " + IntToStr(Index) + " is an empty record";
+    return FormatText(Tr("entry {0} is an empty record"), {IntToStr(Index)});
 }
 
 std::string WrongNameReason(std::int32_t Index, const std::string& Names) {
-    return "entry " + IntToStr(Index) + " is unpacked as " + Names;
+    return FormatText(Tr("entry {0} is unpacked as {1}"), {IntToStr(Index), Names});
 }
 
 std::string NoPayloadReason(std::int32_t Index, const std::string& Whole) {
-    return "no payload was found behind the game's header of entry " + IntToStr(Index) +
-           ": it is unpacked whole, as " + Whole;
+    return FormatText(Tr("no payload was found behind the game's header of entry {0}: it is "
+                         "unpacked whole, as {1}"),
+                      {IntToStr(Index), Whole});
 }
 
 std::string TwoFilesReason(const std::string& Other) {
-    return "both this file and " + Other + " differ from the same entry";
+    return FormatText(Tr("both this file and {0} differ from the same entry"), {Other});
 }
 
 std::string TooLargeText(const std::string& NewPak, std::int64_t Size) {
-    return NewPak + ": the archive would be " + IntToStr(Size) +
-           " bytes long, past the format's limit of 2 GiB (2147483648 bytes)";
+    return FormatText(TrN("{0}: the archive would be {1} byte long, past the format's limit of "
+                          "2 GiB (2147483648 bytes)",
+                          "{0}: the archive would be {1} bytes long, past the format's limit of "
+                          "2 GiB (2147483648 bytes)",
+                          Size),
+                      {NewPak, IntToStr(Size)});
 }
 
 std::string TableCutShortText(const std::string& NewPak) {
-    return NewPak + ": the original's table runs past its end; entries that do not fit in place "
-                    "cannot be appended, which would lengthen the table";
+    return FormatText(Tr("{0}: the original's table runs past its end; entries that do not fit "
+                         "in place cannot be appended, which would lengthen the table"),
+                      {NewPak});
 }
 
 std::string EntryPastTheEndText(const std::string& Name, std::int32_t Index) {
-    return Name + ": entry " + IntToStr(Index) +
-           " runs past the end of the original: what is appended there would become part of "
-           "it, so entries that do not fit in place cannot be appended";
+    return FormatText(Tr("{0}: entry {1} runs past the end of the original: what is appended "
+                         "there would become part of it, so entries that do not fit in place "
+                         "cannot be appended"),
+                      {Name, IntToStr(Index)});
 }
 
 std::string RecordInsideEntryText(const std::string& File, std::int32_t Index,
                                   const std::string& KeptName, std::int32_t Kept) {
-    return File + ": the record of entry " + IntToStr(Index) + " lies inside the data of entry " +
-           IntToStr(Kept) + " (" + KeptName + "), which would change with it";
+    return FormatText(Tr("{0}: the record of entry {1} lies inside the data of entry {2} ({3}), "
+                         "which would change with it"),
+                      {File, IntToStr(Index), IntToStr(Kept), KeptName});
 }
 
 std::string SameFileText(const std::string& NewPak, const std::string& Original) {
-    return NewPak + ": it is the original archive " + Original + ": give another name";
+    return FormatText(Tr("{0}: it is the original archive {1}: give another name"),
+                      {NewPak, Original});
 }
 
 std::string ReplacementText(const TReplacement& Replacement) {
-    return Replacement.Path + ": entry " + IntToStr(Replacement.Index) + ", " +
-           IntToStr(Replacement.Size) + " bytes, " +
-           (Replacement.Placement == TPlacement::InPlace
-                ? std::string("in place")
-                : "appended at " + IntToStr(Replacement.Offset));
+    const std::string Index = IntToStr(Replacement.Index);
+    const std::string Size = IntToStr(Replacement.Size);
+    if (Replacement.Placement == TPlacement::InPlace) {
+        return FormatText(TrN("{0}: entry {1}, {2} byte, in place",
+                              "{0}: entry {1}, {2} bytes, in place", Replacement.Size),
+                          {Replacement.Path, Index, Size});
+    }
+    return FormatText(TrN("{0}: entry {1}, {2} byte, appended at {3}",
+                          "{0}: entry {1}, {2} bytes, appended at {3}", Replacement.Size),
+                      {Replacement.Path, Index, Size, IntToStr(Replacement.Offset)});
 }
 
 std::string PackSummaryText(std::int32_t InPlace, std::int32_t Appended, bool DryRun) {
     const std::int32_t Replaced = InPlace + Appended;
     if (Replaced == 0) {
-        return DryRun ? "no file differs from its entry: nothing would be replaced"
-                      : "no file differs from its entry: the new archive is a copy of the original";
+        return DryRun ? Tr("no file differs from its entry: nothing would be replaced")
+                      : Tr("no file differs from its entry: the new archive is a copy of the "
+                           "original");
     }
-    return IntToStr(Replaced) + (Replaced == 1 ? " entry " : " entries ") +
-           (DryRun ? "would be replaced (" : "replaced (") + IntToStr(InPlace) + " in place, " +
-           IntToStr(Appended) + " appended)" + (DryRun ? "; nothing written" : "");
+    const std::string Places =
+        FormatText(Tr("{0} in place, {1} appended"), {IntToStr(InPlace), IntToStr(Appended)});
+    return DryRun
+               ? FormatText(TrN("{0} entry would be replaced ({1}); nothing written",
+                                "{0} entries would be replaced ({1}); nothing written", Replaced),
+                            {IntToStr(Replaced), Places})
+               : FormatText(TrN("{0} entry replaced ({1})", "{0} entries replaced ({1})", Replaced),
+                            {IntToStr(Replaced), Places});
 }
 
 } // namespace quorvin

@@ -1,7 +1,10 @@
 #pragma once
 
 // Every word the packer says about a file of the folder, a refusal or an entry put back, in one
-// place: the command line prints them as they are.
+// place, in the user's language; the reasons kept as constants are marked for the catalogue and
+// read through Tr where they are used.
+
+#include "runtime/Translation.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +13,8 @@ namespace quorvin {
 
 // A file of the folder that goes nowhere: "FILE: passed over: REASON".
 std::string PassedOverText(const std::string& File, const std::string& Reason);
-inline constexpr const char* kNotAnEntryName = "not named after an entry";
-inline constexpr const char* kNotAFile = "not a file";
+inline constexpr const char* kNotAnEntryName = TrNoop("not named after an entry");
+inline constexpr const char* kNotAFile = TrNoop("not a file");
 
 // A file named after an entry that the original does not have, or cannot take: "FILE: REASON".
 std::string EntryFileRefusedText(const std::string& File, const std::string& Reason);
@@ -22,7 +25,7 @@ std::string WrongNameReason(std::int32_t Index, const std::string& Names);
 std::string NoPayloadReason(std::int32_t Index, const std::string& Whole);
 std::string TwoFilesReason(const std::string& Other);
 inline constexpr const char* kEmptyFileReason =
-    "an empty file makes the record empty: the entry would be gone";
+    TrNoop("an empty file makes the record empty: the entry would be gone");
 
 // The result would reach past what a 32-bit offset reaches.
 std::string TooLargeText(const std::string& NewPak, std::int64_t Size);
@@ -42,6 +45,7 @@ std::string ReplacementText(const TReplacement& Replacement);
 std::string PackSummaryText(std::int32_t InPlace, std::int32_t Appended, bool DryRun);
 
 // A file of the folder that changed between the look at it and the copy of it.
-inline constexpr const char* kFileChangedReason = "It changed while the archive was written";
+inline constexpr const char* kFileChangedReason =
+    TrNoop("It changed while the archive was written");
 
 } // namespace quorvin

@@ -1,5 +1,7 @@
 #include "cli/pack/PackCommandLine.h"
 
+#include "runtime/Translation.h"
+
 #include <array>
 #include <string_view>
 
@@ -38,10 +40,10 @@ const TPackOptionName& FindLong(const std::string& Arg) {
         }
     }
     if (Matches == 0) {
-        throw TUsageError("unknown option " + Arg);
+        throw TUsageError(FormatText(Tr("unknown option {0}"), {Arg}));
     }
     if (Matches > 1) {
-        throw TUsageError("option " + Arg + " is ambiguous (" + Names + ")");
+        throw TUsageError(FormatText(Tr("option {0} is ambiguous ({1})"), {Arg, Names}));
     }
     return *Found;
 }
@@ -52,7 +54,7 @@ const TPackOptionName& FindShort(char Letter) {
             return Option;
         }
     }
-    throw TUsageError(std::string("unknown option -") + Letter);
+    throw TUsageError(FormatText(Tr("unknown option {0}"), {std::string{'-', Letter}}));
 }
 
 } // namespace
@@ -75,7 +77,7 @@ TPackCommandLine ParsePackCommandLine(const std::vector<std::string>& Args) {
             const std::size_t Equals = Arg.find('=');
             const TPackOptionName& Option = FindLong(Arg.substr(0, Equals));
             if (Equals != std::string::npos) {
-                throw TUsageError("option --" + std::string(Option.Long) + " takes no value");
+                throw TUsageError(FormatText(Tr("option --{0} takes no value"), {Option.Long}));
             }
             Set(Option.Option);
         } else {
@@ -89,8 +91,9 @@ TPackCommandLine ParsePackCommandLine(const std::vector<std::string>& Args) {
         return Line;
     }
     if (Operands.size() != 3) {
-        throw TUsageError(Operands.size() < 3 ? "an archive, a folder and a new archive are needed"
-                                              : "too many arguments");
+        throw TUsageError(Operands.size() < 3
+                              ? Tr("an archive, a folder and a new archive are needed")
+                              : Tr("too many arguments"));
     }
     Line.Original = Operands[0];
     Line.Folder = Operands[1];

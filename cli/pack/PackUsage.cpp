@@ -1,41 +1,44 @@
 #include "cli/pack/PackUsage.h"
 
+#include "runtime/Translation.h"
+
 namespace quorvin {
 
-#define QUORVIN_PACK_SYNOPSIS "Usage: quorvin-pack [--dry-run] [--] ORIGINAL FOLDER NEW\n"
+// Each paragraph is one text of the catalogue, so that a translation is made and checked a
+// paragraph at a time.
+std::string PackSynopsisText() {
+    return Tr("Usage: quorvin-pack [--dry-run] [--] ORIGINAL FOLDER NEW\n");
+}
 
-const char* const kPackSynopsis = QUORVIN_PACK_SYNOPSIS;
-
-const char* const kPackHelp = QUORVIN_PACK_SYNOPSIS
-    "\n"
-    "Writes NEW, a copy of the PAK archive ORIGINAL in which every entry whose file\n"
-    "in FOLDER differs from it is replaced by that file. Files go by the names\n"
-    "quorvin-unpack gives: NN.wav, NN.mp3, NN.XX (the type code), and NN.tga and\n"
-    "NN.3ds as --cut-headers names them; such a file goes back behind the game's\n"
-    "header of its entry, which is kept as it was. A file named after an entry the\n"
-    "archive does not have is refused before anything is written; other files are\n"
-    "passed over, each with a line saying so.\n"
-    "\n"
-    "Everything else of ORIGINAL is kept byte for byte. A replaced entry goes back\n"
-    "into its own place when it fits there and no other entry shares it; otherwise\n"
-    "it is appended to the end. An archive that would pass 2 GiB is refused.\n"
-    "Each replaced entry is printed on a line of its own.\n"
-    "\n"
-    "  -n, --dry-run  print what would be replaced, and where, and write nothing\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "ORIGINAL is only read, and NEW may not name it. NEW appears only once it is\n"
-    "complete; a file it replaces stays as it was until then.\n"
-    "\n"
-    "Exit status: 0 done, 1 ORIGINAL was refused, 2 any other error (usage errors\n"
-    "included), 130 stopped.\n"
+std::string PackHelpText() {
+    return PackSynopsisText() + "\n" +
+           Tr("Writes NEW, a copy of the PAK archive ORIGINAL in which every entry whose file\n"
+              "in FOLDER differs from it is replaced by that file. Files go by the names\n"
+              "quorvin-unpack gives: NN.wav, NN.mp3, NN.XX (the type code), and NN.tga and\n"
+              "NN.3ds as --cut-headers names them; such a file goes back behind the game's\n"
+              "header of its entry, which is kept as it was. A file named after an entry the\n"
+              "archive does not have is refused before anything is written; other files are\n"
+              "passed over, each with a line saying so.\n") +
+           "\n" +
+           Tr("Everything else of ORIGINAL is kept byte for byte. A replaced entry goes back\n"
+              "into its own place when it fits there and no other entry shares it; otherwise\n"
+              "it is appended to the end. An archive that would pass 2 GiB is refused.\n"
+              "Each replaced entry is printed on a line of its own.\n") +
+           "\n" +
+           Tr("  -n, --dry-run  print what would be replaced, and where, and write nothing\n"
+              "  -h, --help     show this text and exit\n"
+              "      --version  show the version and exit\n") +
+           "\n" +
+           Tr("ORIGINAL is only read, and NEW may not name it. NEW appears only once it is\n"
+              "complete; a file it replaces stays as it was until then.\n") +
+           "\n" +
+           Tr("Exit status: 0 done, 1 ORIGINAL was refused, 2 any other error (usage errors\n"
+              "included), 130 stopped.\n") +
 #ifdef _WIN32
-    "Ctrl+C or Ctrl+Break stops the program; NEW is not written.\n";
+           Tr("Ctrl+C or Ctrl+Break stops the program; NEW is not written.\n");
 #else
-    "SIGINT or SIGTERM stops the program; NEW is not written.\n";
+           Tr("SIGINT or SIGTERM stops the program; NEW is not written.\n");
 #endif
-
-#undef QUORVIN_PACK_SYNOPSIS
+}
 
 } // namespace quorvin

@@ -1,10 +1,12 @@
 #pragma once
 
-// The texts of quorvin-pack --help and of its usage errors.
+// The texts of quorvin-pack --help and of its usage errors, in the user's language.
+
+#include <string>
 
 namespace quorvin {
 
-extern const char* const kPackSynopsis;
-extern const char* const kPackHelp;
+std::string PackSynopsisText();
+std::string PackHelpText();
 
 } // namespace quorvin

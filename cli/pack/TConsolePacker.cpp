@@ -8,6 +8,7 @@
 #include "runtime/FileSystem.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 
@@ -91,7 +92,7 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     }
     const auto Appended = static_cast<std::int32_t>(Plan.Replacements.size()) - InPlace;
     if (std::fflush(FOut) != 0) {
-        Report("cannot write the list of entries: " + SystemReason(errno));
+        Report(FormatText(Tr("cannot write the list of entries: {0}"), {SystemReason(errno)}));
         return kFailed;
     }
     Report(PackSummaryText(InPlace, Appended, Line.DryRun));

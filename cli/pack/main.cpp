@@ -1,12 +1,14 @@
 // quorvin-pack ORIGINAL FOLDER NEW: the entries of an archive whose files were changed after
 // unpacking put back, into a new archive.
 
+#include "cli/Language.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleStreams.h"
 #include "cli/pack/PackCommandLine.h"
 #include "cli/pack/PackUsage.h"
 #include "cli/pack/TConsolePacker.h"
 #include "runtime/TError.h"
+#include "runtime/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,8 +26,8 @@ using namespace quorvin;
 // Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
 int Finish(TExitStatus Status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quorvin-pack: cannot write the output: %s\n",
-                     SystemReason(errno).c_str());
+        std::fprintf(stderr, "quorvin-pack: %s\n",
+                     FormatText(Tr("cannot write the output: {0}"), {SystemReason(errno)}).c_str());
         return kFailed;
     }
     return Status;
@@ -33,18 +35,19 @@ int Finish(TExitStatus Status) {
 
 // The program, given its arguments (the program's name left out) in UTF-8.
 int Main(const std::vector<std::string>& Args) {
+    SpeakUserLanguage();
     const TConsoleStreams Console;
     TPackCommandLine Line;
     try {
         Line = ParsePackCommandLine(Args);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "quorvin-pack: %s\n%sTry 'quorvin-pack --help' for more.\n",
-                     Error.what(), kPackSynopsis);
+        std::fprintf(stderr, "quorvin-pack: %s\n%s%s\n", Error.what(), PackSynopsisText().c_str(),
+                     Tr("Try 'quorvin-pack --help' for more.").c_str());
         return kFailed;
     }
     switch (Line.Command) {
     case TPackCommand::Help:
-        std::fputs(kPackHelp, stdout);
+        std::fputs(PackHelpText().c_str(), stdout);
         return Finish(kCompleted);
     case TPackCommand::Version:
         std::puts("quorvin-pack " QUORVIN_VERSION);
