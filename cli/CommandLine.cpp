@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OptionReader.h"
 #include "runtime/Translation.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -12,95 +12,23 @@ namespace quorvin {
 
 namespace {
 
-enum class TOption { List, Test, Tsv, CutHeaders, Quiet, Verbose, Help, Version };
+enum TOption { List, Test, Tsv, CutHeaders, Quiet, Verbose, Help, Version };
 
-struct TOptionName {
-    std::string_view Long;
-    char Short; // '\0' for none
-    TOption Option;
+constexpr TOptionName kOptions[] = {
+    {"list", 'l', List},   {"test", 't', Test},
+    {"tsv", '\0', Tsv},    {"cut-headers", '\0', CutHeaders},
+    {"quiet", 'q', Quiet}, {"verbose", 'v', Verbose},
+    {"help", 'h', Help},   {"version", '\0', Version},
 };
-
-constexpr std::array<TOptionName, 8> kOptions = {{
-    {"list", 'l', TOption::List},
-    {"test", 't', TOption::Test},
-    {"tsv", '\0', TOption::Tsv},
-    {"cut-headers", '\0', TOption::CutHeaders},
-    {"quiet", 'q', TOption::Quiet},
-    {"verbose", 'v', TOption::Verbose},
-    {"help", 'h', TOption::Help},
-    {"version", '\0', TOption::Version},
-}};
-
-// The long option Name stands for: its whole name, or a prefix of one name only.
-TOption FindLongOption(std::string_view Name, std::string_view Arg) {
-    std::vector<const TOptionName*> Matches;
-    for (const TOptionName& Option : kOptions) {
-        if (Option.Long == Name) {
-            return Option.Option;
-        }
-        if (!Name.empty() && Option.Long.starts_with(Name)) {
-            Matches.push_back(&Option);
-        }
-    }
-    if (Matches.empty()) {
-        throw TUsageError(FormatText(Tr("unknown option {0}"), {Arg}));
-    }
-    if (Matches.size() > 1) {
-        std::string Names;
-        for (const TOptionName* Match : Matches) {
-            Names += (Names.empty() ? "--" : ", --") + std::string(Match->Long);
-        }
-        throw TUsageError(FormatText(Tr("option {0} is ambiguous ({1})"), {Arg, Names}));
-    }
-    return Matches.front()->Option;
-}
-
-std::string_view LongName(TOption Option) {
-    return std::find_if(kOptions.begin(), kOptions.end(),
-                        [&](const TOptionName& Name) { return Name.Option == Option; })
-        ->Long;
-}
-
-TOption FindShortOption(char Letter) {
-    for (const TOptionName& Option : kOptions) {
-        if (Option.Short != '\0' && Option.Short == Letter) {
-            return Option.Option;
-        }
-    }
-    throw TUsageError(FormatText(Tr("unknown option {0}"), {std::string{'-', Letter}}));
-}
 
 struct TSeen {
     bool List = false, Test = false, Tsv = false, CutHeaders = false, Quiet = false,
          Verbose = false, Help = false, Version = false;
 
-    void Set(TOption Option) {
-        switch (Option) {
-        case TOption::List:
-            List = true;
-            break;
-        case TOption::Test:
-            Test = true;
-            break;
-        case TOption::Tsv:
-            Tsv = true;
-            break;
-        case TOption::CutHeaders:
-            CutHeaders = true;
-            break;
-        case TOption::Quiet:
-            Quiet = true;
-            break;
-        case TOption::Verbose:
-            Verbose = true;
-            break;
-        case TOption::Help:
-            Help = true;
-            break;
-        case TOption::Version:
-            Version = true;
-            break;
-        }
+    void Set(int Option) {
+        // In the order of TOption.
+        bool* const Flags[] = {&List, &Test, &Tsv, &CutHeaders, &Quiet, &Verbose, &Help, &Version};
+        *Flags[Option] = true;
     }
 };
 
@@ -202,29 +130,8 @@ std::string DefaultFolderFor(const std::string& Archive) {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TSeen Seen;
-    std::vector<std::string> Operands;
-    bool OptionsEnd = false;
-    for (const std::string& Arg : Args) {
-        if (OptionsEnd || Arg.size() < 2 || Arg[0] != '-') {
-            Operands.push_back(Arg);
-        } else if (Arg == "--") {
-            OptionsEnd = true;
-        } else if (Arg.starts_with("--")) {
-            const std::size_t Equals = Arg.find('=');
-            const std::string Name =
-                Arg.substr(2, Equals == std::string::npos ? Equals : Equals - 2);
-            const TOption Option = FindLongOption(Name, Arg.substr(0, Equals));
-            if (Equals != std::string::npos) {
-                throw TUsageError(
-                    FormatText(Tr("option --{0} takes no value"), {LongName(Option)}));
-            }
-            Seen.Set(Option);
-        } else {
-            for (const char Letter : std::string_view(Arg).substr(1)) {
-                Seen.Set(FindShortOption(Letter));
-            }
-        }
-    }
+    const std::vector<std::string> Operands =
+        ReadOptions(Args, kOptions, [&](int Option) { Seen.Set(Option); });
 
     TCommandLine Line;
     if (Seen.Help || Seen.Version) {
