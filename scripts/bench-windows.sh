@@ -54,16 +54,10 @@ Cleanup() {
 }
 trap Cleanup EXIT
 trap 'exit 130' INT TERM
-# A display of our own: Xvfb picks a free number and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>/dev/null &
-XvfbPid=$!
-for _ in $(seq 100); do
-    [[ -s $Work/display ]] && break
-    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start"
-    sleep 0.1
-done
-[[ -s $Work/display ]] || Fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$Work/display")
+# A display of our own (tests/windows/display.sh).
+# shellcheck source=tests/windows/display.sh
+source "tests/windows/display.sh"
+StartDisplay "$Work" 1024x768
 
 WaitFor() {
     local Deadline=$((SECONDS + $1))

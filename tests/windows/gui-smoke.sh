@@ -62,16 +62,10 @@ Cleanup() {
     fi
 }
 trap Cleanup EXIT
-# A display of our own: Xvfb picks a free number and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
-XvfbPid=$!
-for _ in $(seq 100); do
-    [[ -s $Work/display ]] && break
-    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start (see $Work/xvfb.log)"
-    sleep 0.1
-done
-[[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
-export DISPLAY=:$(head -n 1 "$Work/display")
+# A display of our own (tests/windows/display.sh).
+# shellcheck source=tests/windows/display.sh
+source "$(dirname "$0")/display.sh"
+StartDisplay "$Work" 1024x768
 
 # Waits up to $1 seconds for the command after it to succeed.
 WaitFor() {

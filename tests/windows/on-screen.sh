@@ -53,18 +53,10 @@ Cleanup() {
 }
 trap Cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it once it is ready.
-rm -f "$Work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
-XvfbPid=$!
-for _ in $(seq 100); do
-    [[ -s $Work/display ]] && break
-    kill -0 "$XvfbPid" 2>/dev/null || Fail "Xvfb did not start (see $Work/xvfb.log)"
-    sleep 0.1
-done
-[[ -s $Work/display ]] || Fail "Xvfb did not start (see $Work/xvfb.log)"
-Display=$(head -n 1 "$Work/display")
-export DISPLAY=:$Display
+# A display of our own (tests/windows/display.sh).
+# shellcheck source=tests/windows/display.sh
+source "$(dirname "$0")/display.sh"
+StartDisplay "$Work" 1600x1200
 
 # The prefix's wineserver, started away from the caller's streams: CTest waits for whatever holds
 # them open.
