@@ -19,11 +19,27 @@ QApplication* StartQt(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay) {
     return new QApplication(Argc, Argv);
 }
 
-// The one standard text Qt's Russian translation leaves in Latin letters.
-class TRussianOk final : public QTranslator {
+// The standard texts that Qt's Russian translation leaves in Latin letters or lacks: the "OK"
+// of its buttons, and the words its file model uses for folders and drives.
+class TRussianGaps final : public QTranslator {
 public:
-    QString translate(const char*, const char* Source, const char*, int) const override {
-        return qstrcmp(Source, "OK") == 0 ? QStringLiteral("ОК") : QString();
+    QString translate(const char* Context, const char* Source, const char*, int) const override {
+        static constexpr struct {
+            const char* Context; // null: any
+            const char* Source;
+            const char16_t* Russian;
+        } Gaps[] = {
+            {nullptr, "OK", u"ОК"},
+            {"QAbstractFileIconProvider", "Folder", u"Папка"},
+            {"QAbstractFileIconProvider", "Drive", u"Диск"},
+        };
+        for (const auto& Gap : Gaps) {
+            if ((Gap.Context == nullptr || qstrcmp(Context, Gap.Context) == 0) &&
+                qstrcmp(Source, Gap.Source) == 0) {
+                return QString::fromUtf16(Gap.Russian);
+            }
+        }
+        return {};
     }
     bool isEmpty() const override { return false; }
 };
@@ -37,7 +53,7 @@ struct TApplication::TNative {
     // Qt's own texts (the standard buttons, the file dialog, the folder chooser) in Russian,
     // like every text of the window, whatever the system's language.
     QTranslator QtTexts;
-    TRussianOk Ok;
+    TRussianGaps Gaps;
 };
 
 TApplication::TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay)
@@ -49,7 +65,7 @@ TApplication::TApplication(int& Argc, char** Argv, TNoDisplayHandler OnNoDisplay
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&FNative->QtTexts);
     }
-    QApplication::installTranslator(&FNative->Ok);
+    QApplication::installTranslator(&FNative->Gaps);
     // Window fonts of other systems, by fonts of the same widths that render Cyrillic here.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),

@@ -45,6 +45,7 @@ std::optional<std::string> AskForFileNative(const TOpenDialog& Source) {
         QtFilters << QtFilter(Filter);
     }
     Dialog.setNameFilters(QtFilters);
+    qt::PrepareChooser(Dialog);
     if (!Source.FileName.empty()) {
         Dialog.selectFile(qt::ToQt(Source.FileName));
     }
@@ -55,9 +56,15 @@ std::optional<std::string> AskForFileNative(const TOpenDialog& Source) {
 }
 
 std::string ChooseFolderNative(void* Owner, const std::string& Title, std::uint32_t) {
+    QFileDialog Dialog(static_cast<QWidget*>(Owner), qt::ToQt(Title));
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::ShowDirsOnly);
+    qt::PrepareChooser(Dialog);
     // The whole path, however long: the length limits of other systems do not apply here.
-    return qt::FromQt(QFileDialog::getExistingDirectory(
-        static_cast<QWidget*>(Owner), qt::ToQt(Title), QString(), QFileDialog::ShowDirsOnly));
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return qt::FromQt(Dialog.selectedFiles().constFirst());
 }
 
 } // namespace quorvin

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <string>
 
+class QFileDialog;
+
 namespace quorvin::qt {
 
 inline QString ToQt(const std::string& Text) {
@@ -44,6 +46,10 @@ public:
 private:
     bool FWatching = false;
 };
+
+// Readies a chooser before it is shown: Qt's own dialog, with sizes and dates in the program's
+// language, columns as wide as what they show, and room for them all.
+void PrepareChooser(QFileDialog& Dialog);
 
 // Files dropped onto a control's widget go to the form instead, which hands them to the form's
 // handler with that control; texts dragged about still go to the widget.
