@@ -58,7 +58,8 @@ for purpose in "$@"; do
         needs_russian=true
         ;;
     *)
-        echo "bootstrap: unknown purpose '$purpose' (build, test, sanitized, fuzz, windows, screenshot)" >&2
+        echo "bootstrap: unknown purpose '$purpose'" \
+            "(build, test, sanitized, fuzz, windows, screenshot)" >&2
         exit 2
         ;;
     esac

@@ -193,6 +193,14 @@ man-pages)
     Different=$(printf '%s\n' "${Dates[@]}" | cut -d' ' -f1 | sort -u)
     [[ $(wc -l <<<"$Different") -eq 1 ]] || Fail "the pages differ in their dates: ${Dates[*]}"
     Checked "each page is of version $Version and of the date $Different"
+    # The release the pages name is the changelog's latest.
+    Log=$Share/doc/quorvin/changelog.gz
+    Released=$(zcat "$Log" | head -n 1 | sed -n 's/^quorvin (\([^)]*\)).*/\1/p')
+    Stamp=$(zcat "$Log" | sed -n 's/^ -- .*>  //p' | head -n 1)
+    Day=$(date -u -d "$Stamp" +%F) || Fail "the changelog's latest entry has the date '$Stamp'"
+    [[ $Released == "$Version" && $Day == "$Different" ]] ||
+        Fail "the changelog's latest release is $Released of $Day, the pages $Version of $Different"
+    Checked "the pages name the changelog's latest release"
     # Every option a program's --help lists is in its page, and every exit status, in each
     # language the page is written in.
     for Page in quorvin-unpack:C:man1:"0 1 2 3 130" quorvin-unpack:ru_RU:ru/man1:"0 1 2 3 130" \
