@@ -37,17 +37,23 @@ function(quorvin_compress Source Output)
     list(APPEND QUORVIN_COMPRESSED ${Output})
     set(QUORVIN_COMPRESSED ${QUORVIN_COMPRESSED} PARENT_SCOPE)
 endfunction()
+# A manual page gets the release's date and version in its footer, then is compressed.
+function(quorvin_man_page Source Output)
+    configure_file(${Source} ${Output} @ONLY)
+    quorvin_compress(${Output} ${Output}.gz)
+    set(QUORVIN_COMPRESSED ${QUORVIN_COMPRESSED} PARENT_SCOPE)
+endfunction()
 set(QUORVIN_PAGES quorvin-unpack quorvin-pack)
 if(TARGET quorvin)
     list(APPEND QUORVIN_PAGES quorvin)
 endif()
 foreach(Page IN LISTS QUORVIN_PAGES)
-    quorvin_compress(${QUORVIN_PACKAGING}/man/${Page}.1 ${CMAKE_BINARY_DIR}/man/${Page}.1.gz)
+    quorvin_man_page(${QUORVIN_PACKAGING}/man/${Page}.1 ${CMAKE_BINARY_DIR}/man/${Page}.1)
     install(FILES ${CMAKE_BINARY_DIR}/man/${Page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     # The Russian page, where there is one, as man shows it to a Russian user.
     if(EXISTS ${QUORVIN_PACKAGING}/man/ru/${Page}.1)
-        quorvin_compress(${QUORVIN_PACKAGING}/man/ru/${Page}.1
-            ${CMAKE_BINARY_DIR}/man/ru/${Page}.1.gz)
+        quorvin_man_page(${QUORVIN_PACKAGING}/man/ru/${Page}.1
+            ${CMAKE_BINARY_DIR}/man/ru/${Page}.1)
         install(FILES ${CMAKE_BINARY_DIR}/man/ru/${Page}.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
     endif()

@@ -14,6 +14,8 @@
 #   windows    the Windows programs and their packages (scripts/test-windows.sh): mingw-w64,
 #              Wine, a virtual screen and the tools that drive the window on it, and the makers
 #              and readers of Windows Installer packages
+#   screenshot the picture of the window in README.md (scripts/screenshot-readme.sh): a virtual
+#              screen, the tool that presses the window's button, the one that takes the picture
 set -euo pipefail
 
 build=(
@@ -34,9 +36,10 @@ windows=(
     ccache
     xvfb xauth xdotool imagemagick gettext locales wixl msitools
 )
+screenshot=(xvfb xdotool imagemagick)
 
 if (($# == 0)); then
-    echo "usage: scripts/bootstrap.sh build|test|sanitized|fuzz|windows..." >&2
+    echo "usage: scripts/bootstrap.sh build|test|sanitized|fuzz|windows|screenshot..." >&2
     exit 2
 fi
 packages=()
@@ -49,12 +52,14 @@ for purpose in "$@"; do
         needs_russian=true
         ;;
     fuzz) packages+=("${fuzz[@]}") ;;
+    screenshot) packages+=("${screenshot[@]}") ;;
     windows)
         packages+=("${windows[@]}")
         needs_russian=true
         ;;
     *)
-        echo "bootstrap: unknown purpose '$purpose' (build, test, sanitized, fuzz, windows)" >&2
+        echo "bootstrap: unknown purpose '$purpose'" \
+            "(build, test, sanitized, fuzz, windows, screenshot)" >&2
         exit 2
         ;;
     esac

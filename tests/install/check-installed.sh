@@ -50,7 +50,8 @@ install)
         share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
         share/man/man1/quorvin-unpack.1.gz share/man/man1/quorvin-pack.1.gz \
         share/doc/quorvin/copyright share/doc/quorvin/changelog.gz \
-        share/locale/ru/LC_MESSAGES/quorvin.mo share/man/ru/man1/quorvin-unpack.1.gz; do
+        share/locale/ru/LC_MESSAGES/quorvin.mo share/man/ru/man1/quorvin-unpack.1.gz \
+        share/man/ru/man1/quorvin.1.gz; do
         [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
     done
     Checked "installed into $Stage"
@@ -174,10 +175,36 @@ man-pages)
         [[ -z $Warnings ]] || Fail "$(basename "$Page"): $Warnings"
     done
     Checked "man --warnings has nothing to say about the pages, English and Russian"
+    # Every page carries the release's date and the version the programs tell, filled in when
+    # the build made it, and nothing left of the placeholders of its source.
+    Version=$("$Usr/bin/quorvin-unpack" --version | sed 's/^quorvin-unpack //')
+    Dates=()
+    for Page in "$Share"/man/man1/*.1.gz "$Share"/man/ru/man1/*.1.gz; do
+        Name=${Page#"$Share"/man/}
+        Left=$(zcat "$Page" | { grep -oE '@[A-Za-z_]+@' || true; } | sort -u | tr '\n' ' ')
+        [[ -z $Left ]] || Fail "$Name keeps the placeholders $Left"
+        Footer=$(zcat "$Page" | sed -n 's/^\.TH [^ ]* 1 \([^ ]*\) "quorvin \([^"]*\)".*/\1 \2/p')
+        [[ $Footer =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2})\ (.*)$ ]] ||
+            Fail "$Name has the title line: $(zcat "$Page" | head -1)"
+        [[ ${BASH_REMATCH[2]} == "$Version" ]] ||
+            Fail "$Name is of version ${BASH_REMATCH[2]}, the programs of $Version"
+        Dates+=("${BASH_REMATCH[1]} $Name")
+    done
+    Different=$(printf '%s\n' "${Dates[@]}" | cut -d' ' -f1 | sort -u)
+    [[ $(wc -l <<<"$Different") -eq 1 ]] || Fail "the pages differ in their dates: ${Dates[*]}"
+    Checked "each page is of version $Version and of the date $Different"
+    # The release the pages name is the changelog's latest.
+    Log=$Share/doc/quorvin/changelog.gz
+    Released=$(zcat "$Log" | head -n 1 | sed -n 's/^quorvin (\([^)]*\)).*/\1/p')
+    Stamp=$(zcat "$Log" | sed -n 's/^ -- .*>  //p' | head -n 1)
+    Day=$(date -u -d "$Stamp" +%F) || Fail "the changelog's latest entry has the date '$Stamp'"
+    [[ $Released == "$Version" && $Day == "$Different" ]] ||
+        Fail "the changelog's latest release is $Released of $Day, the pages $Version of $Different"
+    Checked "the pages name the changelog's latest release"
     # Every option a program's --help lists is in its page, and every exit status, in each
     # language the page is written in.
     for Page in quorvin-unpack:C:man1:"0 1 2 3 130" quorvin-unpack:ru_RU:ru/man1:"0 1 2 3 130" \
-        quorvin-pack:C:man1:"0 1 2 130"; do
+        quorvin-pack:C:man1:"0 1 2 130" quorvin:C:man1:"0 1 2" quorvin:ru_RU:ru/man1:"0 1 2"; do
         IFS=: read -r Program Language Folder Statuses <<<"$Page"
         Text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/$Folder/$Program.1.gz" 2>/dev/null)
         Options=$(env -u LANGUAGE LC_ALL=$Language.UTF-8 "$Usr/bin/$Program" --help |

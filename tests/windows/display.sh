@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# Sourced by the scripts that show a window under Wine (tests/windows/on-screen.sh,
-# tests/windows/gui-smoke.sh, tests/install/msi-wine.sh, scripts/bench-windows.sh): StartDisplay
+# Sourced by the scripts that show a window on a screen of their own (under Wine:
+# tests/windows/on-screen.sh, tests/windows/gui-smoke.sh, tests/install/msi-wine.sh,
+# scripts/bench-windows.sh; the Qt window: scripts/screenshot-readme.sh): StartDisplay
 # starts a display of their own and points DISPLAY at it. Xvfb picks a free number and writes it
 # once it is ready, so nobody guesses a number another run may hold. XvfbPid is its process, for
 # the caller's clean-up. The caller defines Fail.
