@@ -30,8 +30,9 @@ class TOutputFile {
 public:
     // "Cannot create file "PATH". REASON" when the file cannot be made, when a folder has the
     // name, or when the file under the name is held by another program or is an archive this
-    // process is reading: such a file is never replaced. The temporary files of the name that
-    // their writers left behind are removed first.
+    // process is reading: such a file is never replaced (an unnamed file's name is refused by
+    // Commit, see above). The temporary files of the name that their writers left behind are
+    // removed first.
     explicit TOutputFile(std::string Path);
     // The same for a file among many of a folder: Found says whether there are temporary files of
     // the name to remove.
@@ -42,7 +43,8 @@ public:
 
     void Write(const void* Data, std::size_t Count);
 
-    // Closes the file and puts it under its name.
+    // Closes the file and puts it under its name. Refuses the name, as the constructor does,
+    // where the file is unnamed and the name is taken.
     void Commit();
 
     // The temporary file being written right now, if any: a name a signal handler that ends the
