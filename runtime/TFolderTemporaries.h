@@ -4,8 +4,9 @@
 // reading of the folder: a run that writes many files into it then looks for those of a name only
 // where the folder held some, instead of asking the system about every name it writes.
 //
-// Temporary files that appear after the reading are another run's at work (or left by one that
-// ended since): the writers of their names meet them when they take the names themselves.
+// Temporary files that appear after the reading belong to another run that was at work meanwhile:
+// whatever of them is left when that run ends is the next run's to find. A writer that needs a
+// temporary name itself still frees a name it finds taken by one left behind.
 
 #include <string>
 #include <unordered_set>
