@@ -19,6 +19,7 @@
 
 namespace quorvin {
 
+class TFolderTemporaries;
 class TStream;
 
 // What became of the game's header in front of an entry.
@@ -54,9 +55,11 @@ public:
     // Buffer is the run's own: entry data that the system cannot copy by itself passes through it.
     void ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer);
 
-    // Copies one live entry into its file, cutting the game's header off where asked to.
+    // Copies one live entry into its file, cutting the game's header off where asked to. Found:
+    // the temporary files the folder held when the run began.
     TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                               const TEntryRecord& Record, TEntryBuffer& Buffer);
+                               const TEntryRecord& Record, TEntryBuffer& Buffer,
+                               const TFolderTemporaries& Found);
 
     // Number in decimal, with leading zeros up to FDigits characters.
     std::string PadNumber(std::int32_t Number) const;

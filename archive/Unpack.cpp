@@ -7,6 +7,7 @@
 #include "runtime/NumberText.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/TFolderTemporaries.h"
 #include "runtime/TOutputFile.h"
 
 #include <algorithm>
@@ -56,6 +57,9 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
 }
 
 void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer) {
+    // What an earlier run left behind is found by one reading of the folder, not by a look at
+    // every name written.
+    const TFolderTemporaries Found(Dir);
     // A selection ends the walk at its last entry.
     TTableWalk Walk(Stream, FSelection ? FSelection->RecordsToRead(FFileCount) : FFileCount);
     while (!FStopped && Walk.Next()) {
@@ -63,7 +67,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
         if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {
             continue;
         }
-        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer);
+        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer, Found);
         WriteLog(Dir, EntryLine(Entry.Name, Walk.RecordOffset(), Record));
         if (Entry.Extent.IsDamaged()) {
             ++FDamage.IncompleteFiles;
@@ -80,7 +84,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
 
 TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
                                          std::int32_t Index, const TEntryRecord& Record,
-                                         TEntryBuffer& Buffer) {
+                                         TEntryBuffer& Buffer, const TFolderTemporaries& Found) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
     TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
@@ -98,7 +102,7 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     Entry.Path = Dir + PathDelim + Entry.Name;
     ShowProgress(Index, Entry.Path);
 
-    TOutputFile Output(Entry.Path);
+    TOutputFile Output(Entry.Path, Found);
     const std::int64_t Wanted = Entry.Extent.Stored - Skip;
     const std::int64_t Copied =
         Stream.CopyTo(Output, Record.Offset + Skip, Wanted, Buffer, [this] { LetEventsRun(); });

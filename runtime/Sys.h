@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -93,6 +95,8 @@ int MakeDir(const char* Path);
 // a moment) is tried again for a short while (kSharingPatience) before the move is refused.
 int Rename(const char* From, const char* To);
 int Unlink(const char* Path);
+// Hands each name in the folder Path to Each, in the system's order, "." and ".." left out.
+int ReadFolder(const char* Path, const std::function<void(std::string_view)>& Each);
 
 // An unnamed file open for writing in the folder of Path, which LinkTemporary gives a name once it
 // is written: if the process ends before, by whatever means, nothing of it is left. Refused with
@@ -138,6 +142,7 @@ enum class TCall {
     Lock,
     MakeDir,
     Rename,
+    ReadFolder,
     OpenTemporary,
     Duplicate,
     Link,

@@ -3,6 +3,7 @@
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/TFolderTemporaries.h"
 #include "runtime/TemporaryFiles.h"
 
 #include <atomic>
@@ -52,16 +53,28 @@ template <class TTake> std::string ClaimTemporaryName(const std::string& Path, T
 
 } // namespace
 
+TOutputFile::TOutputFile(std::string Path) : TOutputFile(std::move(Path), nullptr) {}
+
+TOutputFile::TOutputFile(std::string Path, const TFolderTemporaries& Found)
+    : TOutputFile(std::move(Path), &Found) {}
+
 // The file is made first, as the system would be asked to make it under its name; what the name
-// stands for is looked at after.
-TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
+// stands for is looked at after, and for an unnamed file only once it is to have the name.
+TOutputFile::TOutputFile(std::string Path, const TFolderTemporaries* Found)
+    : FPath(std::move(Path)) {
     FHandle = TFileHandle(sys::OpenTemporary(FPath.c_str()));
     FUnnamed = static_cast<bool>(FHandle);
     if (!FUnnamed && errno != EOPNOTSUPP) {
         ThrowCreateError(FPath, errno);
     }
-    RefuseHeldName();
-    RemoveStaleTemporaries(FPath);
+    if (!FUnnamed) {
+        RefuseHeldName();
+    }
+    if (Found != nullptr) {
+        Found->RemoveStale(FPath);
+    } else {
+        RemoveStaleTemporaries(FPath);
+    }
     if (!FUnnamed) {
         OpenTemporary();
     }
@@ -149,7 +162,6 @@ void TOutputFile::Commit() {
 // A file system that makes unnamed files is a local one, and reports no errors at a close; should
 // one come all the same, the name given is taken back before the close's error is reported.
 void TOutputFile::CommitUnnamed() {
-    FReplaced.Close();
     if (sys::LinkTemporary(FHandle.Get(), FPath.c_str()) == 0) {
         if (const int Error = FHandle.Close(); Error != 0) {
             sys::Unlink(FPath.c_str());
@@ -160,8 +172,9 @@ void TOutputFile::CommitUnnamed() {
     if (errno != EEXIST) {
         ThrowCreateError(FPath, errno);
     }
-    // A taken name is not linked over: the file gets a temporary name, which is renamed over the
-    // name in one step once the file is closed.
+    // A taken name is not linked over: unless what has it may not be replaced, the file gets a
+    // temporary name, which is renamed over the name in one step once the file is closed.
+    RefuseHeldName();
     LinkTemporary();
     if (const int Error = FHandle.Close(); Error != 0) {
         ThrowWriteError(Error);
@@ -173,6 +186,7 @@ void TOutputFile::CommitUnnamed() {
         }
         ThrowCreateError(FPath, Error);
     }
+    FReplaced.Close();
 }
 
 void TOutputFile::LinkTemporary() {

@@ -9,6 +9,9 @@ namespace quorvin {
 
 namespace {
 
+// What a temporary name adds to the name it stands for, before the number.
+constexpr std::string_view kMark = ".partial";
+
 // Whether Name still names the file open as Fd: a cleaner may have removed it, and someone else
 // made a new file under the name, between its making and its lock.
 bool StillNamed(int Fd, const std::string& Name) {
@@ -21,7 +24,21 @@ bool StillNamed(int Fd, const std::string& Name) {
 } // namespace
 
 std::string TemporaryName(const std::string& Path, int Attempt) {
-    return Path + ".partial" + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
+    return Path + std::string(kMark) + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
+}
+
+std::optional<std::string> TemporaryOf(std::string_view Name) {
+    const std::string_view::size_type Mark = Name.rfind(kMark);
+    if (Mark == std::string_view::npos || Mark == 0) {
+        return std::nullopt;
+    }
+    const std::string_view::size_type End = Mark + kMark.size();
+    const bool Numbered = End + 1 < Name.size() && Name[End] == '-' &&
+                          Name.find_first_not_of("0123456789", End + 1) == std::string_view::npos;
+    if (End != Name.size() && !Numbered) {
+        return std::nullopt;
+    }
+    return std::string(Name.substr(0, Mark));
 }
 
 TFileHandle CreateTemporary(const std::string& Name) {

@@ -10,12 +10,18 @@
 
 #include "runtime/TFileHandle.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvin {
 
 // The temporary name for Path; Attempt counts from 1.
 std::string TemporaryName(const std::string& Path, int Attempt);
+
+// The name Name is a temporary name of ("out" for "out.partial" and "out.partial-7"); nullopt for
+// a name that is no temporary one.
+std::optional<std::string> TemporaryOf(std::string_view Name);
 
 // Makes the file Name, which must not exist, open for writing and held. No handle, with errno set,
 // when it cannot: EEXIST when the name is taken, or when it was lost to a cleaner at once.

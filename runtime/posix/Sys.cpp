@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -105,6 +107,24 @@ int Rename(const char* From, const char* To) {
 
 int Unlink(const char* Path) {
     return Retry([&] { return ::unlink(Path); });
+}
+
+int ReadFolder(const char* Path, const std::function<void(std::string_view)>& Each) {
+    if (Faulted(TCall::ReadFolder, Path)) {
+        return -1;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> Folder(::opendir(Path), ::closedir);
+    if (!Folder) {
+        return -1;
+    }
+    // The end of the folder and a failure look alike but for errno.
+    for (errno = 0; const dirent* Item = ::readdir(Folder.get()); errno = 0) {
+        const std::string_view Name = Item->d_name;
+        if (Name != "." && Name != "..") {
+            Each(Name);
+        }
+    }
+    return errno == 0 ? 0 : -1;
 }
 
 int OpenTemporary(const char* Path) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <io.h>
+#include <memory>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -40,6 +41,10 @@ std::optional<std::wstring> WideName(const char* Path) {
     }
     return win32::LongPath(*Name);
 }
+
+struct TSearchClose {
+    void operator()(HANDLE Search) const { FindClose(Search); }
+};
 
 bool IsFolder(const std::wstring& Name) {
     const DWORD Attributes = GetFileAttributesW(Name.c_str());
@@ -245,6 +250,34 @@ int Unlink(const char* Path) {
         return -1;
     }
     return DeleteFileW(Name->c_str()) ? 0 : FailFromLastError();
+}
+
+int ReadFolder(const char* Path, const std::function<void(std::string_view)>& Each) {
+    if (Faulted(TCall::ReadFolder, Path)) {
+        return -1;
+    }
+    auto Pattern = WideName(Path);
+    if (!Pattern) {
+        return -1;
+    }
+    if (Pattern->empty() || Pattern->back() != L'\\') {
+        *Pattern += L'\\';
+    }
+    *Pattern += L'*';
+    WIN32_FIND_DATAW Data;
+    const HANDLE First = FindFirstFileW(Pattern->c_str(), &Data);
+    if (First == INVALID_HANDLE_VALUE) {
+        // A folder with no names at all (the root of a drive may have neither "." nor "..").
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : FailFromLastError();
+    }
+    const std::unique_ptr<void, TSearchClose> Search(First);
+    do {
+        const std::string Name = win32::Utf8FromWide(Data.cFileName);
+        if (Name != "." && Name != "..") {
+            Each(Name);
+        }
+    } while (FindNextFileW(Search.get(), &Data));
+    return GetLastError() == ERROR_NO_MORE_FILES ? 0 : FailFromLastError();
 }
 
 // Windows makes no unnamed files: a file is written under a temporary name there.

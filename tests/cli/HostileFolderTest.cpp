@@ -228,11 +228,20 @@ std::vector<TState> States() {
     return States;
 }
 
+// A file written unnamed has its name looked at only when the system refuses to give it the name,
+// so after everything that comes before; a file written under a temporary name has it looked at
+// before anything is written.
+#ifdef _WIN32
+constexpr bool kLooksLast = false;
+#else
+constexpr bool kLooksLast = true;
+#endif
+
 struct TFailure {
     const char* Name;
     std::vector<TFault> Faults;
-    // The fault strikes as the file is made, before anything the folder holds is looked at.
-    bool AtCreate;
+    // The fault strikes before anything the folder holds under the name is looked at.
+    bool BeforeTheLook;
     // The message, given the second entry's path.
     std::function<std::string(const std::string&)> Error;
 };
@@ -250,7 +259,7 @@ std::vector<TFailure> Failures() {
          }},
         {"write in the middle of the entry",
          {ThroughBuffer, {TCall::Write, ENOSPC, "1.mp3", 1}},
-         false,
+         kLooksLast,
          [](const std::string& Path) { return "cannot write \"" + Path + "\": Disk full"; }},
         {"close",
          {{TCall::Close, EIO, "1.mp3"}},
@@ -269,7 +278,7 @@ std::vector<TFailure> Failures() {
 #ifndef _WIN32
         {"link",
          {{TCall::Link, EACCES, "1.mp3"}},
-         false,
+         true,
          [](const std::string& Path) {
              return "cannot create \"" + Path + "\": Permission denied";
          }},
@@ -307,7 +316,7 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             if (Error.empty() && PakFile == Out + Sep + "0.wav") {
                 Error = InUse("create", PakFile);
                 Written = 0;
-            } else if (Error.empty() && State.SecondRefusal && !Failure.AtCreate) {
+            } else if (Error.empty() && State.SecondRefusal && !Failure.BeforeTheLook) {
                 Error = State.SecondRefusal(Temp);
                 Written = 1;
             } else if (Error.empty() && Failure.Error) {

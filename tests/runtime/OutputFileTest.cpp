@@ -1,11 +1,13 @@
 // A file under its name only once it is complete: over an unnamed file where the system makes
 // them, and over a temporary name (made so here by refusing unnamed files on purpose) where it
-// does not; temporary files left behind are cleared, those of a live writer are not.
+// does not; temporary files left behind are cleared, those of a live writer are not, whether the
+// writer looks for them itself or a reading of the folder found them.
 
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/TFolderTemporaries.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
 #include "tests/support/Faults.h"
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace quorvin {
 namespace {
@@ -92,31 +95,76 @@ TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
 }
 
 // A temporary file nobody holds was left by a writer that ended before its time; one that is held
-// belongs to a writer at work (another run in the same folder, say).
+// belongs to a writer at work (another run in the same folder, say). A writer looks for them
+// itself, or a reading of the folder (TFolderTemporaries) tells it of them; one that fails leaves
+// it to look for them itself.
 TEST(TOutputFile, RemovesTheTemporaryFilesLeftBehindButNoneThatAWriterHolds) {
+    const struct {
+        const char* Name;
+        bool FolderRead;
+        std::vector<sys::TFault> ReadFaults;
+    } Looks[] = {
+        {"looked for by name", false, {}},
+        {"found by a reading of the folder", true, {}},
+        {"the folder unreadable", true, {{sys::TCall::ReadFolder, EACCES}}},
+    };
     for (const TRoute& Route : Routes()) {
-        for (const bool Taken : {false, true}) {
-            SCOPED_TRACE(std::string(Route.Name) + (Taken ? ", taken name" : ", new name"));
-            TTempDir Dir;
-            if (Taken) {
-                test::WriteFile(Dir / "out", "old");
-            }
-            test::WriteFile(Dir / "out.partial", "left by a killed run");
-            test::WriteFile(Dir / "out.partial-2", "left by another");
-            test::WriteFile(Dir / "other.partial", "not of a name written");
-            {
+        for (const auto& Look : Looks) {
+            for (const bool Taken : {false, true}) {
+                SCOPED_TRACE(std::string(Route.Name) + ", " + Look.Name +
+                             (Taken ? ", taken name" : ", new name"));
+                TTempDir Dir;
+                if (Taken) {
+                    test::WriteFile(Dir / "out", "old");
+                }
+                test::WriteFile(Dir / "out.partial", "left by a killed run");
+                test::WriteFile(Dir / "out.partial-2", "left by another");
+                test::WriteFile(Dir / "other.partial", "not of a name written");
                 const TFileHandle Live = CreateTemporary(Dir / "out.partial-3");
                 ASSERT_TRUE(Live);
-                TFaultGuard Guard(Route.Faults);
-                TOutputFile Output(Dir / "out");
-                Output.Write("new", 3);
-                Output.Commit();
+                std::optional<TFolderTemporaries> Found;
+                if (Look.FolderRead) {
+                    TFaultGuard Guard(Look.ReadFaults);
+                    Found.emplace(Dir.Path());
+                }
+                {
+                    TFaultGuard Guard(Route.Faults);
+                    std::optional<TOutputFile> Output;
+                    if (Found) {
+                        Output.emplace(Dir / "out", *Found);
+                    } else {
+                        Output.emplace(Dir / "out");
+                    }
+                    Output->Write("new", 3);
+                    Output->Commit();
+                }
                 EXPECT_EQ(test::ListDir(Dir.Path()),
                           (std::vector<std::string>{"other.partial", "out", "out.partial-3"}));
+                EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
             }
-            EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
         }
     }
+}
+
+TEST(TemporaryFiles, TellTheNameATemporaryNameStandsFor) {
+    for (const int Attempt : {1, 2, 1000}) {
+        EXPECT_EQ(TemporaryOf(TemporaryName("0.wav", Attempt)), "0.wav");
+    }
+    EXPECT_EQ(TemporaryOf("a.partial.partial"), "a.partial");
+    for (const char* Name : {"0.wav", ".partial", "0.wav.partial-", "0.wav.partial-2a",
+                             "0.wav.partials", "0.wav.part"}) {
+        EXPECT_EQ(TemporaryOf(Name), std::nullopt) << Name;
+    }
+}
+
+// Writes a file under Path; the error, or "(no error)". A name that may not be replaced is
+// refused when the file is made, or (an unnamed file's) when it is to have the name.
+std::string ErrorOfWriting(const std::string& Path) {
+    return ErrorOf([&] {
+        TOutputFile Output(Path);
+        Output.Write("new", 3);
+        Output.Commit();
+    });
 }
 
 TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
@@ -124,9 +172,8 @@ TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
     test::WriteFile(Dir / "a.pak", "SND archive bytes");
     {
         TFileStream Archive(Dir / "a.pak");
-        EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "a.pak"); }),
-                  "Cannot create file \"" + (Dir / "a.pak") +
-                      "\". The file is in use by another program");
+        EXPECT_EQ(ErrorOfWriting(Dir / "a.pak"), "Cannot create file \"" + (Dir / "a.pak") +
+                                                     "\". The file is in use by another program");
     }
     // Read once let go of: on Windows nobody else may read it while it is held.
     EXPECT_EQ(test::ReadFile(Dir / "a.pak"), "SND archive bytes");
@@ -135,9 +182,9 @@ TEST(TOutputFile, NeverEmptiesAFileAnotherHoldsOpen) {
 TEST(TOutputFile, NamesThePathAndTheReasonWhenItCannotCreate) {
     TTempDir Dir;
     std::filesystem::create_directory(Dir / "folder");
-    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "missing/out"); }),
+    EXPECT_EQ(ErrorOfWriting(Dir / "missing/out"),
               "Cannot create file \"" + (Dir / "missing/out") + "\". No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { TOutputFile Output(Dir / "folder"); }),
+    EXPECT_EQ(ErrorOfWriting(Dir / "folder"),
               "Cannot create file \"" + (Dir / "folder") + "\". Is a directory");
 }
 
