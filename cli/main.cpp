@@ -5,6 +5,7 @@
 #include "archive/TableSurvey.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
+#include "cli/FinishOutput.h"
 #include "cli/Language.h"
 #include "cli/Listing.h"
 #include "cli/StopSignals.h"
@@ -15,7 +16,6 @@
 #include "runtime/TError.h"
 #include "runtime/Translation.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,13 +38,8 @@ int FailUsage(const std::string& Msg) {
     return kFailed;
 }
 
-// Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
 int Finish(TExitStatus Status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Report(FormatText(Tr("cannot write the output: {0}"), {SystemReason(errno)}));
-        return kFailed;
-    }
-    return Status;
+    return FinishOutput("quorvin-unpack", Status);
 }
 
 // --list and --test: the table read in one pass, the archive shared with other readers and never

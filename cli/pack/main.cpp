@@ -1,6 +1,7 @@
 // quorvin-pack ORIGINAL FOLDER NEW: the entries of an archive whose files were changed after
 // unpacking put back, into a new archive.
 
+#include "cli/FinishOutput.h"
 #include "cli/Language.h"
 #include "cli/StopSignals.h"
 #include "cli/TConsoleStreams.h"
@@ -10,7 +11,6 @@
 #include "runtime/TError.h"
 #include "runtime/Translation.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,14 +23,8 @@ namespace {
 
 using namespace quorvin;
 
-// Status, unless what went to standard output did not arrive (a full disk, a closed pipe).
 int Finish(TExitStatus Status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quorvin-pack: %s\n",
-                     FormatText(Tr("cannot write the output: {0}"), {SystemReason(errno)}).c_str());
-        return kFailed;
-    }
-    return Status;
+    return FinishOutput("quorvin-pack", Status);
 }
 
 // The program, given its arguments (the program's name left out) in UTF-8.
