@@ -3,6 +3,7 @@
 
 #include "runtime/FileSystem.h"
 #include "runtime/TFileStream.h"
+#include "tests/cli/DamagedArchive.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
@@ -11,17 +12,6 @@
 
 namespace quorvin::test {
 namespace {
-
-// Every state a record can be in, and entries that share bytes:
-//   0 ok, 1 empty, 2 no data, 3 ok and inside entry 0's data, 4 cut (it also shares entry 0's
-//   last byte), 5 a bad offset.
-std::string DamagedArchive() {
-    TPakBuilder Builder("SND");
-    const std::int32_t Data = 256 + 6 * 12;
-    Builder.Entry(0x20, "wave").Empty().Record(0x20, 256, -1).Record(0x1A2, Data, 2);
-    Builder.Record(0x21, Data + 3, 10).Record(0x20, -5, 3);
-    return Builder.Build();
-}
 
 class TInspect : public ::testing::Test {
 protected:

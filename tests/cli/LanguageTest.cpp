@@ -4,6 +4,7 @@
 // program's language, and the suite runs these tests once in each (tests/CMakeLists.txt).
 
 #include "runtime/FileSystem.h"
+#include "tests/cli/DamagedArchive.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
@@ -12,15 +13,6 @@
 
 namespace quorvin::test {
 namespace {
-
-// 0 ok, 1 empty, 2 no data, 3 ok and inside entry 0's data, 4 cut, 5 a bad offset.
-std::string DamagedArchive() {
-    TPakBuilder Builder("SND");
-    const std::int32_t Data = 256 + 6 * 12;
-    Builder.Entry(0x20, "wave").Empty().Record(0x20, 256, -1).Record(0x1A2, Data, 2);
-    Builder.Record(0x21, Data + 3, 10).Record(0x20, -5, 3);
-    return Builder.Build();
-}
 
 // Count entries that all hold the same bytes: every two of them share them.
 std::string SharedArchive(int Count) {

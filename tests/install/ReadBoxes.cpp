@@ -16,19 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 using namespace quorvin::testing;
-
-std::vector<std::wstring> BoxTexts(HWND Form) {
-    std::vector<std::wstring> Texts;
-    for (HWND Box : EditBoxes(Form, TEditLines::One)) {
-        Texts.push_back(EditText(Box, 5000).value_or(std::wstring()));
-    }
-    return Texts;
-}
-
-} // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

@@ -60,4 +60,12 @@ std::optional<std::wstring> EditText(HWND Edit, UINT TimeoutMs) {
     return Text;
 }
 
+std::vector<std::wstring> BoxTexts(HWND Form) {
+    std::vector<std::wstring> Texts;
+    for (HWND Box : EditBoxes(Form, TEditLines::One)) {
+        Texts.push_back(EditText(Box, 5000).value_or(std::wstring()));
+    }
+    return Texts;
+}
+
 } // namespace quorvin::testing

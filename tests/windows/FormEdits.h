@@ -22,4 +22,8 @@ std::vector<HWND> EditBoxes(HWND Form, TEditLines Lines);
 // process. None when the window did not answer within the time given.
 std::optional<std::wstring> EditText(HWND Edit, UINT TimeoutMs);
 
+// The texts of the form's one-line edit boxes, from top to bottom; empty for a box that did not
+// answer within 5 s.
+std::vector<std::wstring> BoxTexts(HWND Form);
+
 } // namespace quorvin::testing

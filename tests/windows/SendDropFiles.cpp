@@ -23,20 +23,7 @@
 #include <shlobj.h>
 // clang-format on
 
-namespace {
-
 using namespace quorvin::testing;
-
-// The texts of the window's one-line edit boxes, from top to bottom.
-std::vector<std::wstring> BoxTexts(HWND Form) {
-    std::vector<std::wstring> Texts;
-    for (HWND Box : EditBoxes(Form, TEditLines::One)) {
-        Texts.push_back(EditText(Box, 5000).value_or(std::wstring()));
-    }
-    return Texts;
-}
-
-} // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
