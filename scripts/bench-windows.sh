@@ -35,9 +35,9 @@ Fail() {
 for Tool in Xvfb xdotool python3; do
     command -v "$Tool" >/dev/null || Fail "$Tool is not installed"
 done
-Wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-WineServer=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-[[ -x $Wine ]] || Fail "wine64 is not installed"
+# shellcheck source=tests/windows/wine-prefix.sh
+source tests/windows/wine-prefix.sh
+FindWine
 for File in "$ExeDir"/{quorvin,quorvin-unpack,read-list,drive-form}.exe "$Bench"; do
     [[ -x $File || -f $File ]] || Fail "no $File"
 done
@@ -93,7 +93,6 @@ CpuSeconds() { awk -v Hz="$TicksPerSecond" '{printf "%.3f", ($14 + $15) / Hz}' "
 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
 # The same prefix as the window's smoke test.
-source tests/windows/wine-prefix.sh
 MakeWinePrefix "$Work"
 
 # The start of a Wine program, which the command line's figures are taken without.

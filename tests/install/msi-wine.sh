@@ -26,11 +26,9 @@ Fail() {
 }
 Checked() { echo "msi-wine: ok: $*"; }
 
-Wine=$(command -v wine64 || true)
-[[ -n $Wine ]] || Wine=/usr/lib/wine/wine64
-WineServer=$(command -v wineserver || true)
-[[ -n $WineServer ]] || WineServer=/usr/lib/wine/wineserver
-[[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+# shellcheck source=tests/windows/wine-prefix.sh
+source "$(dirname "$0")/../windows/wine-prefix.sh"
+FindWine
 command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
 for File in "$Package" "$Newer" "$BuildDir/quorvin-samples.exe" "$BuildDir/quorvin-unpack.exe" \
     "$BuildDir/read-boxes.exe"; do
@@ -68,8 +66,6 @@ source "$(dirname "$0")/../windows/display.sh"
 StartDisplay "$Work" 1024x768
 
 WinPath() { echo "Z:${1//\//\\}"; }
-# shellcheck source=tests/windows/wine-prefix.sh
-source "$(dirname "$0")/../windows/wine-prefix.sh"
 MakeWinePrefix "$Work" </dev/null >/dev/null 2>"$Work/prefix.log" ||
     Fail "the prefix was not made (see $Work/prefix.log)"
 Drive=$WINEPREFIX/drive_c

@@ -36,11 +36,9 @@ Checked() { echo "gui-smoke: ok: $*"; }
 for Tool in Xvfb xdotool import; do
     command -v "$Tool" >/dev/null || Fail "$Tool is not installed"
 done
-Wine=$(command -v wine64 || true)
-[[ -n $Wine ]] || Wine=/usr/lib/wine/wine64
-WineServer=$(command -v wineserver || true)
-[[ -n $WineServer ]] || WineServer=/usr/lib/wine/wineserver
-[[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+# shellcheck source=tests/windows/wine-prefix.sh
+source "$(dirname "$0")/wine-prefix.sh"
+FindWine
 [[ -f $Exe ]] || Fail "no $Exe"
 
 rm -rf "$Work"
@@ -92,8 +90,6 @@ IsElf() { [[ -x $1 && $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') == 7f454c46 
 WaitFor 20 xdotool getmouselocation >/dev/null 2>&1 || Fail "Xvfb did not start"
 
 # A fresh prefix (tests/windows/wine-prefix.sh).
-# shellcheck source=tests/windows/wine-prefix.sh
-source "$(dirname "$0")/wine-prefix.sh"
 MakeWinePrefix "$Work"
 Checked "fresh Wine prefix in $WINEPREFIX"
 

@@ -31,11 +31,9 @@ Fail() {
     exit 1
 }
 WinPath() { echo "Z:${1//\//\\}"; }
-Wine=$(command -v wine64 || true)
-[[ -n $Wine ]] || Wine=/usr/lib/wine/wine64
-WineServer=$(command -v wineserver || true)
-[[ -n $WineServer ]] || WineServer=/usr/lib/wine/wineserver
-[[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+# shellcheck source=tests/windows/wine-prefix.sh
+source "$(dirname "$0")/wine-prefix.sh"
+FindWine
 command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
 
 export WINEPREFIX=$Work/prefix
@@ -62,8 +60,6 @@ StartDisplay "$Work" 1600x1200
 # them open.
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     rm -rf "$WINEPREFIX"
-    # shellcheck source=tests/windows/wine-prefix.sh
-    source "$(dirname "$0")/wine-prefix.sh"
     MakeWinePrefix "$Work" </dev/null >/dev/null 2>"$Work/prefix.log" ||
         Fail "the prefix was not made (see $Work/prefix.log)"
     if [[ -n $PixelsPerInch ]]; then

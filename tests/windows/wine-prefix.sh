@@ -1,6 +1,14 @@
-# Sourced by the Windows scripts that start a window under Wine (tests/windows/gui-smoke.sh,
-# scripts/bench-windows.sh): MakeWinePrefix makes the prefix WINEPREFIX names, the same for all.
-# The caller sets Wine and WineServer, defines Fail and WinePath, and passes the folder for logs.
+# Sourced by the scripts that start a program under Wine (tests/windows/gui-smoke.sh,
+# tests/windows/on-screen.sh, tests/install/msi-wine.sh, scripts/bench-windows.sh): FindWine sets
+# Wine and WineServer, and MakeWinePrefix makes the prefix WINEPREFIX names, the same for all.
+# The caller defines Fail and WinePath, and passes MakeWinePrefix the folder for logs.
+
+# Debian puts wine64 and wineserver on the path, or leaves them in Wine's own folder.
+FindWine() {
+    Wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    WineServer=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+    [[ -x $Wine && -x $WineServer ]] || Fail "wine64 is not installed"
+}
 
 MakeWinePrefix() {
     local Work=$1
