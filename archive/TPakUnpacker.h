@@ -19,7 +19,6 @@
 
 namespace quorvin {
 
-class TFolderTemporaries;
 class TStream;
 
 // What became of the game's header in front of an entry.
@@ -55,11 +54,9 @@ public:
     // Buffer is the run's own: entry data that the system cannot copy by itself passes through it.
     void ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer);
 
-    // Copies one live entry into its file, cutting the game's header off where asked to. Found:
-    // the temporary files the folder held when the run began.
+    // Copies one live entry into its file, cutting the game's header off where asked to.
     TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                               const TEntryRecord& Record, TEntryBuffer& Buffer,
-                               const TFolderTemporaries& Found);
+                               const TEntryRecord& Record, TEntryBuffer& Buffer);
 
     // Number in decimal, with leading zeros up to FDigits characters.
     std::string PadNumber(std::int32_t Number) const;
@@ -105,6 +102,10 @@ protected:
     // The table ends after Records whole records of its Count: the walk stops there. Nothing by
     // default.
     virtual void ShowTableCut(std::int32_t Records, std::int32_t Count);
+
+    // Count temporary files that runs killed before their time had left in the folder were
+    // removed as the run began. Nothing by default.
+    virtual void ShowLeftoversRemoved(int Count);
 
     // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
     // so every few milliseconds while it is copied: a front end that must stay responsive lets

@@ -7,8 +7,8 @@
 #include "runtime/NumberText.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
-#include "runtime/TFolderTemporaries.h"
 #include "runtime/TOutputFile.h"
+#include "runtime/TemporaryFiles.h"
 
 #include <algorithm>
 
@@ -57,9 +57,12 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
 }
 
 void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer) {
-    // What an earlier run left behind is found by one reading of the folder, not by a look at
-    // every name written.
-    const TFolderTemporaries Found(Dir);
+    // The temporary files that runs killed before their time left are found by one reading of
+    // the folder, not by a look at every name written. Those that another run leaves while this
+    // one is at work are the next run's to remove.
+    if (const int Removed = RemoveLeftoverTemporaries(Dir); Removed > 0) {
+        ShowLeftoversRemoved(Removed);
+    }
     // A selection ends the walk at its last entry.
     TTableWalk Walk(Stream, FSelection ? FSelection->RecordsToRead(FFileCount) : FFileCount);
     while (!FStopped && Walk.Next()) {
@@ -67,7 +70,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
         if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {
             continue;
         }
-        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer, Found);
+        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer);
         WriteLog(Dir, EntryLine(Entry.Name, Walk.RecordOffset(), Record));
         if (Entry.Extent.IsDamaged()) {
             ++FDamage.IncompleteFiles;
@@ -84,7 +87,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
 
 TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
                                          std::int32_t Index, const TEntryRecord& Record,
-                                         TEntryBuffer& Buffer, const TFolderTemporaries& Found) {
+                                         TEntryBuffer& Buffer) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
     TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
@@ -102,7 +105,7 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     Entry.Path = Dir + PathDelim + Entry.Name;
     ShowProgress(Index, Entry.Path);
 
-    TOutputFile Output(Entry.Path, Found);
+    TOutputFile Output(Entry.Path);
     const std::int64_t Wanted = Entry.Extent.Stored - Skip;
     const std::int64_t Copied =
         Stream.CopyTo(Output, Record.Offset + Skip, Wanted, Buffer, [this] { LetEventsRun(); });
@@ -119,5 +122,7 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
 void TPakUnpacker::ShowWritten(const TWrittenEntry&) {}
 
 void TPakUnpacker::ShowTableCut(std::int32_t, std::int32_t) {}
+
+void TPakUnpacker::ShowLeftoversRemoved(int) {}
 
 } // namespace quorvin

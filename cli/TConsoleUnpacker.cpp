@@ -2,6 +2,7 @@
 
 #include "archive/PayloadCut.h"
 #include "cli/DamageText.h"
+#include "cli/LeftoversText.h"
 #include "cli/TConsoleStreams.h"
 #include "runtime/NumberText.h"
 #include "runtime/ProgressRange.h"
@@ -109,6 +110,12 @@ void TConsoleUnpacker::PrintPath(const std::string& Path) {
 
 void TConsoleUnpacker::ShowTableCut(std::int32_t Records, std::int32_t Count) {
     Warn(TableCutText(Records, Count));
+}
+
+void TConsoleUnpacker::ShowLeftoversRemoved(int Count) {
+    if (!FQuiet) {
+        Report(LeftoversRemovedText(Count));
+    }
 }
 
 } // namespace quorvin

@@ -55,6 +55,7 @@ protected:
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
     void ShowWritten(const TWrittenEntry& Entry) override;
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
+    void ShowLeftoversRemoved(int Count) override;
 
 private:
     void PrintPath(const std::string& Path);

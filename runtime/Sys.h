@@ -98,16 +98,35 @@ int Unlink(const char* Path);
 // Hands each name in the folder Path to Each, in the system's order, "." and ".." left out.
 int ReadFolder(const char* Path, const std::function<void(std::string_view)>& Each);
 
-// An unnamed file open for writing in the folder of Path, which LinkTemporary gives a name once it
-// is written: if the process ends before, by whatever means, nothing of it is left. Refused with
-// EOPNOTSUPP where the file system makes no such file, and always on Windows.
+// A file open for writing that is to have the name Path, where nothing of it is left if the
+// process ends before LinkTemporary gives it that name, by whatever means. On Linux it is an
+// unnamed file in the folder of Path (refused with EOPNOTSUPP where the file system makes none).
+// On Windows it is made under Path at once, shared with no one and marked for the system to
+// remove when it is closed: a name that is taken is refused here already (EEXIST).
 int OpenTemporary(const char* Path);
+// Gives the file Fd from OpenTemporary the name Path. A name that is taken is not replaced:
+// EEXIST. On Linux Path may be another name than the one OpenTemporary was given; on Windows it
+// must be that name, and the file loses its mark for removal.
+int LinkTemporary(int Fd, const char* Path);
+
 // A second descriptor of the same open file: it keeps the file open, and its lock held, after Fd
 // is closed.
 int Duplicate(int Fd);
-// Gives the unnamed file Fd (from OpenTemporary) the name Path. A name that is taken is not
-// replaced: EEXIST.
-int LinkTemporary(int Fd, const char* Path);
+
+// The open flag of a temporary file (runtime/TemporaryFiles.h): on Windows it is made hidden, and
+// marked for the system to remove when it is closed until RenameHeld gives it its name. Other
+// systems need none.
+#ifdef _WIN32
+inline constexpr int kTemporary = 0x4000000;
+#else
+inline constexpr int kTemporary = 0;
+#endif
+
+// Puts the temporary file Fd, open under the name From, under the name To in one step, replacing
+// whatever file or link To names, while Fd stays open and the file held. On Windows it is renamed
+// through its handle and loses the hidden attribute and the mark for removal (it gets the mark
+// back if the move is refused); a sharing violation is tried again as Rename tries it.
+int RenameHeld(int Fd, const char* From, const char* To);
 
 // True where a new file is held for no one else to open from the moment it is made (Windows, a
 // file shared with no one); elsewhere a writer makes it its own with Lock once it has made it.
@@ -128,11 +147,11 @@ bool CanAllocate();
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone
 // through, Times calls in a row (0: every call from then on). Faults made for Open apply to
-// OpenTemporary as well; a descriptor from Duplicate is matched by the path of the one it copies. A
-// failing close still releases its descriptor, as a real one does. With Errno 0 the call does not
-// fail but is held back by Delay first, as on a slow disk. OpenTemporary and LinkTemporary match
-// the name the file is to have, and a descriptor from OpenTemporary is matched by that name as
-// well.
+// OpenTemporary as well, those for Rename to RenameHeld; a descriptor from Duplicate is matched by
+// the path of the one it copies. A failing close still releases its descriptor, as a real one does.
+// With Errno 0 the call does not fail but is held back by Delay first, as on a slow disk.
+// OpenTemporary and LinkTemporary match the name the file is to have, and a descriptor from
+// OpenTemporary is matched by that name as well.
 enum class TCall {
     Open,
     Close,

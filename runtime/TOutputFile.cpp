@@ -3,7 +3,6 @@
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
-#include "runtime/TFolderTemporaries.h"
 #include "runtime/TemporaryFiles.h"
 
 #include <atomic>
@@ -18,34 +17,24 @@ namespace {
 std::atomic<const char*> GInProgress = nullptr;
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-// Temporary names tried for one file; each is taken only while another writer holds it.
-constexpr int kMaxAttempts = 1000;
-// How often one temporary name is freed of a file left behind before the next one is tried: a
-// writer that makes it again at once is a live one.
-constexpr int kMaxRemovals = 3;
+// Random temporary names tried for one file before its making is refused: a name is taken twice
+// in a row only by a fault of the system's.
+constexpr int kMaxAttempts = 100;
 
 [[noreturn]] void ThrowCreateError(const std::string& Path, int Errno) {
     throw FileError(TFileAction::Create, Path, Errno);
 }
 
-// Gives a file one of Path's temporary names: Take puts it under the name it is given, and says
-// false, with errno set, when it cannot. A name that is taken is freed of a file left behind and
-// tried again (a writer that makes it again at once is a live one), else the next name is tried.
+// Gives a file a temporary name of Path's: Take puts it under the name it is given, and says
+// false, with errno set, when it cannot.
 template <class TTake> std::string ClaimTemporaryName(const std::string& Path, TTake Take) {
-    for (int Attempt = 1, Removals = 0; Attempt <= kMaxAttempts; ++Attempt) {
-        std::string Name = TemporaryName(Path, Attempt);
+    for (int Attempt = 0; Attempt < kMaxAttempts; ++Attempt) {
+        std::string Name = TemporaryNameFor(Path);
         if (Take(Name)) {
             return Name;
         }
-        const int Error = errno;
-        if (Error != EEXIST) {
-            ThrowCreateError(Path, Error);
-        }
-        if (Removals < kMaxRemovals && RemoveStaleTemporary(Name)) {
-            ++Removals;
-            --Attempt; // the same name again
-        } else {
-            Removals = 0;
+        if (errno != EEXIST) {
+            ThrowCreateError(Path, errno);
         }
     }
     ThrowCreateError(Path, EEXIST);
@@ -53,31 +42,19 @@ template <class TTake> std::string ClaimTemporaryName(const std::string& Path, T
 
 } // namespace
 
-TOutputFile::TOutputFile(std::string Path) : TOutputFile(std::move(Path), nullptr) {}
-
-TOutputFile::TOutputFile(std::string Path, const TFolderTemporaries& Found)
-    : TOutputFile(std::move(Path), &Found) {}
-
 // The file is made first, as the system would be asked to make it under its name; what the name
-// stands for is looked at after, and for an unnamed file only once it is to have the name.
-TOutputFile::TOutputFile(std::string Path, const TFolderTemporaries* Found)
-    : FPath(std::move(Path)) {
+// stands for is looked at after, and on Linux only once the file is to have the name.
+TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
     FHandle = TFileHandle(sys::OpenTemporary(FPath.c_str()));
     FUnnamed = static_cast<bool>(FHandle);
-    if (!FUnnamed && errno != EOPNOTSUPP) {
+    if (FUnnamed) {
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != EEXIST) {
         ThrowCreateError(FPath, errno);
     }
-    if (!FUnnamed) {
-        RefuseHeldName();
-    }
-    if (Found != nullptr) {
-        Found->RemoveStale(FPath);
-    } else {
-        RemoveStaleTemporaries(FPath);
-    }
-    if (!FUnnamed) {
-        OpenTemporary();
-    }
+    RefuseHeldName();
+    OpenTemporary();
 }
 
 void TOutputFile::RefuseHeldName() {
@@ -92,8 +69,16 @@ void TOutputFile::RefuseHeldName() {
         return;
     }
     // Whoever holds the file keeps it: another program (a lock, or on Windows a file shared with
-    // no one), or this process, when the file is the archive it reads.
-    FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+    // no one), or this process, when the file is the archive it reads. A file system that keeps
+    // its locks on the server (NFS) grants an exclusive one only to a writer: the file is opened
+    // to write where it may be, which changes nothing of it.
+    const int Flags = sys::kNoFollow | sys::kNoWait;
+    if (!sys::kCreateHolds) {
+        FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_WRONLY | Flags));
+    }
+    if (!FReplaced && errno != EWOULDBLOCK) {
+        FReplaced = TFileHandle(sys::Open(FPath.c_str(), O_RDONLY | Flags));
+    }
     if (!FReplaced && errno == EWOULDBLOCK) {
         ThrowCreateError(FPath, EWOULDBLOCK);
     }
@@ -114,6 +99,16 @@ void TOutputFile::OpenTemporary() {
     SetInProgress(true);
 }
 
+// An unnamed file whose name is taken gets a temporary name, to be renamed over the name.
+void TOutputFile::LinkTemporary() {
+    // Held while it has a name, as every temporary file is; nobody else can hold it yet.
+    sys::Lock(FHandle.Get());
+    FTemporary = ClaimTemporaryName(FPath, [this](const std::string& Name) {
+        return sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0;
+    });
+    SetInProgress(true);
+}
+
 const char* TOutputFile::InProgress() noexcept {
     return GInProgress.load();
 }
@@ -127,8 +122,8 @@ TOutputFile::~TOutputFile() {
         return;
     }
     SetInProgress(false);
-    // Removed while still held, where the system lets a file held open be removed: no cleaner can
-    // have taken the name for a file of its own meanwhile.
+    // On Windows the system removes the file once it is closed; elsewhere it is removed while
+    // still held, so that no cleaner can have taken the name for a file of its own meanwhile.
     if (sys::kCreateHolds) {
         FHandle.Close();
     }
@@ -154,71 +149,62 @@ void TOutputFile::Commit() {
     if (FUnnamed) {
         CommitUnnamed();
     } else {
-        CommitTemporary();
+        RenameIntoPlace();
     }
     FCommitted = true;
 }
 
-// A file system that makes unnamed files is a local one, and reports no errors at a close; should
-// one come all the same, the name given is taken back before the close's error is reported.
 void TOutputFile::CommitUnnamed() {
     if (sys::LinkTemporary(FHandle.Get(), FPath.c_str()) == 0) {
-        if (const int Error = FHandle.Close(); Error != 0) {
-            sys::Unlink(FPath.c_str());
-            ThrowWriteError(Error);
-        }
+        CloseNamed();
         return;
     }
     if (errno != EEXIST) {
         ThrowCreateError(FPath, errno);
     }
     // A taken name is not linked over: unless what has it may not be replaced, the file gets a
-    // temporary name, which is renamed over the name in one step once the file is closed.
+    // temporary name, which is renamed over the name in one step.
     RefuseHeldName();
     LinkTemporary();
+    // A file system that makes unnamed files is a local one, where a lock belongs to the open
+    // file and not to one descriptor: a copy of the descriptor holds the file through its
+    // renaming, while the close, and any error it reports, comes before the earlier file is
+    // replaced.
+    const TFileHandle Holder(sys::Duplicate(FHandle.Get()));
+    if (!Holder) {
+        ThrowCreateError(FPath, errno);
+    }
     if (const int Error = FHandle.Close(); Error != 0) {
         ThrowWriteError(Error);
     }
+    SetInProgress(false);
     if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
-        const int Error = errno;
-        if (Error == ENOENT) {
-            FTemporary.clear(); // gone already: the name may be another writer's by now
-        }
-        ThrowCreateError(FPath, Error);
+        ThrowCreateError(FPath, errno);
     }
-    FReplaced.Close();
+    FTemporary.clear();
 }
 
-void TOutputFile::LinkTemporary() {
-    // Held while it has a name, as every temporary file is; nobody else can hold it yet.
-    sys::Lock(FHandle.Get());
-    FTemporary = ClaimTemporaryName(FPath, [this](const std::string& Name) {
-        return sys::LinkTemporary(FHandle.Get(), Name.c_str()) == 0;
-    });
-}
-
-void TOutputFile::CommitTemporary() {
-    // A copy of the descriptor keeps the temporary file locked after the close, until it has its
-    // name. On Windows the file must be closed to be renamed; nobody can open it meanwhile anyway.
-    TFileHandle Holder;
-    if (!sys::kCreateHolds) {
-        Holder = TFileHandle(sys::Duplicate(FHandle.Get()));
-        if (!Holder) {
-            ThrowCreateError(FPath, errno);
-        }
-    }
-    if (const int Error = FHandle.Close(); Error != 0) {
-        ThrowWriteError(Error);
-    }
+// The file is held (and on Windows open) through its renaming: on a file system that keeps its
+// locks on the server, a close of any descriptor of the file would let its lock go.
+void TOutputFile::RenameIntoPlace() {
     // Complete from here on, under whichever name.
     SetInProgress(false);
     // Windows replaces no file that is open, this object's own hold on it included.
-    FReplaced.Close();
-    if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
-        const int Error = errno;
-        sys::Unlink(FTemporary.c_str());
-        FTemporary.clear();
-        ThrowCreateError(FPath, Error);
+    if (sys::kCreateHolds) {
+        FReplaced.Close();
+    }
+    if (sys::RenameHeld(FHandle.Get(), FTemporary.c_str(), FPath.c_str()) != 0) {
+        ThrowCreateError(FPath, errno);
+    }
+    FTemporary.clear();
+    CloseNamed();
+}
+
+// What a failed close lost is missing from the file: it does not stay under the name.
+void TOutputFile::CloseNamed() {
+    if (const int Error = FHandle.Close(); Error != 0) {
+        sys::Unlink(FPath.c_str());
+        ThrowWriteError(Error);
     }
 }
 

@@ -1,16 +1,50 @@
 #include "runtime/TemporaryFiles.h"
 
+#include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace quorvin {
 
 namespace {
 
-// What a temporary name adds to the name it stands for, before the number.
-constexpr std::string_view kMark = ".partial";
+// What a temporary name adds to the name it stands for, before its random part.
+constexpr std::string_view kMark = ".quorvin-";
+// The random part: letters of one case only, as Windows takes names in either case as one.
+constexpr std::string_view kRandomLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLength = 8;
+
+// Where the last part of Path begins.
+std::size_t LastPartOf(const std::string& Path) {
+#ifdef _WIN32
+    const std::size_t Delim = Path.find_last_of("\\/:");
+#else
+    const std::size_t Delim = Path.rfind('/');
+#endif
+    return Delim == std::string::npos ? 0 : Delim + 1;
+}
+
+// Random enough that two writers never pick one name by chance, even where the system's own
+// source of randomness is a poor one: each thread's generator is seeded from it, the clock and
+// the thread.
+std::uint64_t NextRandom() {
+    thread_local std::mt19937_64 Generator = [] {
+        std::random_device Device;
+        std::seed_seq Seed{
+            Device(), Device(),
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()),
+            static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id()))};
+        return std::mt19937_64(Seed);
+    }();
+    return Generator();
+}
 
 // Whether Name still names the file open as Fd: a cleaner may have removed it, and someone else
 // made a new file under the name, between its making and its lock.
@@ -23,26 +57,31 @@ bool StillNamed(int Fd, const std::string& Name) {
 
 } // namespace
 
-std::string TemporaryName(const std::string& Path, int Attempt) {
-    return Path + std::string(kMark) + (Attempt == 1 ? "" : "-" + std::to_string(Attempt));
+std::string TemporaryNameFor(const std::string& Path) {
+    const std::size_t Last = LastPartOf(Path);
+    std::string Name = Path.substr(0, Last) + '.' + Path.substr(Last) + std::string(kMark);
+    std::uint64_t Random = NextRandom();
+    for (std::size_t i = 0; i < kRandomLength; ++i) {
+        Name += kRandomLetters[Random % kRandomLetters.size()];
+        Random /= kRandomLetters.size();
+    }
+    return Name;
 }
 
-std::optional<std::string> TemporaryOf(std::string_view Name) {
-    const std::string_view::size_type Mark = Name.rfind(kMark);
-    if (Mark == std::string_view::npos || Mark == 0) {
-        return std::nullopt;
+bool IsTemporaryName(std::string_view Name) {
+    const std::size_t Least = 2 + kMark.size() + kRandomLength; // a dot and a letter of a name
+    if (Name.size() < Least || Name.front() != '.') {
+        return false;
     }
-    const std::string_view::size_type End = Mark + kMark.size();
-    const bool Numbered = End + 1 < Name.size() && Name[End] == '-' &&
-                          Name.find_first_not_of("0123456789", End + 1) == std::string_view::npos;
-    if (End != Name.size() && !Numbered) {
-        return std::nullopt;
-    }
-    return std::string(Name.substr(0, Mark));
+    const std::string_view Random = Name.substr(Name.size() - kRandomLength);
+    const std::string_view Mark =
+        Name.substr(Name.size() - kRandomLength - kMark.size(), kMark.size());
+    return Mark == kMark && Random.find_first_not_of(kRandomLetters) == std::string_view::npos;
 }
 
 TFileHandle CreateTemporary(const std::string& Name) {
-    TFileHandle File(sys::Open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow, 0666));
+    TFileHandle File(sys::Open(
+        Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow | sys::kTemporary, 0666));
     if (!File || sys::kCreateHolds) {
         return File;
     }
@@ -56,41 +95,40 @@ TFileHandle CreateTemporary(const std::string& Name) {
 }
 
 bool RemoveStaleTemporary(const std::string& Name) {
-    sys::TNameKind Kind = sys::TNameKind::Missing;
-    if (sys::NameKind(Name.c_str(), &Kind) != 0) {
-        return false;
-    }
-    if (Kind == sys::TNameKind::Missing) {
-        return true;
-    }
-    if (Kind != sys::TNameKind::File) {
-        return false;
-    }
     if (sys::kCreateHolds) {
         // A file its writer holds cannot be removed: the removal is refused as a sharing violation.
-        return sys::Unlink(Name.c_str()) == 0 || errno == ENOENT;
+        return sys::Unlink(Name.c_str()) == 0;
     }
-    TFileHandle File(sys::Open(Name.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
-    if (!File) {
-        return errno == ENOENT;
+    // Opened to write where it may be, since a file system that keeps its locks on the server
+    // (NFS) grants an exclusive one only to a writer; opening changes nothing of the file.
+    TFileHandle File(sys::Open(Name.c_str(), O_WRONLY | sys::kNoFollow | sys::kNoWait));
+    if (!File && errno == EACCES) {
+        File = TFileHandle(sys::Open(Name.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
+    }
+    struct stat Info {};
+    if (!File || sys::FStat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        return false;
     }
     // Locked, and still under the name, the file is this process's to remove: no writer can take
     // it back, and no other cleaner can lock it meanwhile.
     if (sys::Lock(File.Get()) != 0 || !StillNamed(File.Get(), Name)) {
         return false;
     }
-    return sys::Unlink(Name.c_str()) == 0 || errno == ENOENT;
+    return sys::Unlink(Name.c_str()) == 0;
 }
 
-void RemoveStaleTemporaries(const std::string& Path) {
-    for (int Attempt = 1; Attempt <= 1000; ++Attempt) {
-        const std::string Name = TemporaryName(Path, Attempt);
-        sys::TNameKind Kind = sys::TNameKind::Missing;
-        if (sys::NameKind(Name.c_str(), &Kind) != 0 || Kind == sys::TNameKind::Missing) {
-            return;
+int RemoveLeftoverTemporaries(const std::string& Folder) {
+    std::vector<std::string> Found;
+    sys::ReadFolder(Folder.c_str(), [&](std::string_view Name) {
+        if (IsTemporaryName(Name)) {
+            Found.push_back(Folder + PathDelim + std::string(Name));
         }
-        RemoveStaleTemporary(Name);
+    });
+    int Removed = 0;
+    for (const std::string& Name : Found) {
+        Removed += RemoveStaleTemporary(Name) ? 1 : 0;
     }
+    return Removed;
 }
 
 } // namespace quorvin

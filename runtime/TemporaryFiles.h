@@ -1,39 +1,41 @@
 #pragma once
 
-// The temporary files a file is written under before it takes its name: "NAME.partial", or
-// "NAME.partial-2", "NAME.partial-3", ... while another writer holds the earlier ones.
+// The temporary files a file is written under before it takes its name, where it cannot be made
+// unnamed (runtime/TOutputFile.h). A temporary name says whose it is and what it stands for, and no
+// file of a user's has one by chance: hidden (a leading dot, and on Windows the hidden attribute
+// as well), the name it stands for, the program's mark and a random part:
+// ".0.wav.quorvin-k3x90qza" for "0.wav". A user's "0.wav.partial" or ".0.wav.tmp" is no temporary
+// file of this program's, and is never touched.
 //
-// A writer holds its temporary file for as long as it is one: on Windows it has it open shared
-// with no one, elsewhere it holds an exclusive lock on it. A temporary file that nobody holds was
-// left by a process that ended without finishing it, and whoever meets it may remove it; one that
-// is held is never touched.
+// A writer holds its temporary file until the file has its final name: on Windows it has it open
+// shared with no one, elsewhere it holds an exclusive lock on it. A temporary file that nobody
+// holds was left by a process that ended without finishing it; a run removes those of its folder
+// when it begins (RemoveLeftoverTemporaries). One that is held is never touched.
 
 #include "runtime/TFileHandle.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvin {
 
-// The temporary name for Path; Attempt counts from 1.
-std::string TemporaryName(const std::string& Path, int Attempt);
+// A new temporary name for Path, in Path's folder: another random part every call.
+std::string TemporaryNameFor(const std::string& Path);
 
-// The name Name is a temporary name of ("out" for "out.partial" and "out.partial-7"); nullopt for
-// a name that is no temporary one.
-std::optional<std::string> TemporaryOf(std::string_view Name);
+// Whether Name, the last part of a path, is a temporary name of this program's.
+bool IsTemporaryName(std::string_view Name);
 
-// Makes the file Name, which must not exist, open for writing and held. No handle, with errno set,
-// when it cannot: EEXIST when the name is taken, or when it was lost to a cleaner at once.
+// Makes the file Name, which must not exist, open for writing and held (on Windows hidden, and
+// marked for the system to remove if the process ends before it is named). No handle, with errno
+// set, when it cannot: EEXIST when the name is taken, or when it was lost to a cleaner at once.
 TFileHandle CreateTemporary(const std::string& Name);
 
-// Removes the file under Name if it is a temporary file that nobody holds. True when the name is
-// free afterwards (nothing was there, or the file was removed); false when it is held, or is not a
-// file, or its being free cannot be told (a file system that locks nothing).
+// Removes the file under Name if it is a temporary file that nobody holds. True when it was
+// removed.
 bool RemoveStaleTemporary(const std::string& Name);
 
-// Removes every temporary file of Path that nobody holds, in the order of their numbers, up to
-// the first free name.
-void RemoveStaleTemporaries(const std::string& Path);
+// Removes every temporary file of this program's in Folder that nobody holds, found by one reading
+// of the folder; how many were removed. A folder that is not there, or cannot be read, holds none.
+int RemoveLeftoverTemporaries(const std::string& Folder);
 
 } // namespace quorvin

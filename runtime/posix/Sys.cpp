@@ -189,6 +189,10 @@ int LinkTemporary(int Fd, const char* Path) {
     return Result;
 }
 
+int RenameHeld(int, const char* From, const char* To) {
+    return Rename(From, To);
+}
+
 int NameKind(const char* Path, TNameKind* Kind) {
     struct stat Info {};
     if (Retry([&] { return ::lstat(Path, &Info); }) != 0) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <io.h>
 #include <memory>
+#include <vector>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -77,6 +78,47 @@ int Describe(HANDLE Handle, struct stat* Info) {
     return 0;
 }
 
+// The open flag of a file marked for the system to remove when it is closed (OpenTemporary), as
+// kTemporary marks one, without its hidden attribute.
+constexpr int kRemovedUnlessNamed = 0x8000000;
+
+// Marks the file Handle (open with DELETE access) for the system to remove when it is closed, or
+// takes the mark away.
+bool MarkForRemoval(HANDLE Handle, bool Remove) {
+    FILE_DISPOSITION_INFO Disposition{};
+    Disposition.DeleteFile = Remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(Handle, FileDispositionInfo, &Disposition,
+                                      sizeof Disposition) != 0;
+}
+
+// Moves the file Handle (open with DELETE access) to Target, replacing what Target names.
+bool RenameByHandle(HANDLE Handle, const std::wstring& Target) {
+    const std::size_t Bytes = sizeof(FILE_RENAME_INFO) + Target.size() * sizeof(wchar_t);
+    std::vector<std::byte> Block(Bytes);
+    auto* Info = reinterpret_cast<FILE_RENAME_INFO*>(Block.data());
+    Info->ReplaceIfExists = TRUE;
+    Info->RootDirectory = nullptr;
+    Info->FileNameLength = static_cast<DWORD>(Target.size() * sizeof(wchar_t));
+    std::copy(Target.begin(), Target.end(), Info->FileName);
+    return SetFileInformationByHandle(Handle, FileRenameInfo, Info, static_cast<DWORD>(Bytes)) != 0;
+}
+
+// Calls Move until it succeeds or fails for another reason than a sharing violation, for at most
+// kSharingPatience: a virus scanner or an indexer opens a new file for a moment as soon as it is
+// written.
+template <class TMove> int WaitOutSharing(TMove Move) {
+    const auto GiveUp = std::chrono::steady_clock::now() + kSharingPatience;
+    DWORD Pause = 1;
+    for (;;) {
+        const int Result = Move();
+        if (Result == 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= GiveUp) {
+            return Result;
+        }
+        Sleep(Pause);
+        Pause = std::min<DWORD>(2 * Pause, 50);
+    }
+}
+
 } // namespace
 
 int Open(const char* Path, int Flags, mode_t) {
@@ -108,8 +150,14 @@ int Open(const char* Path, int Flags, mode_t) {
                       : (Flags & O_TRUNC) != 0 ? CREATE_ALWAYS
                                                : OPEN_ALWAYS;
     }
+    const bool Removable = (Flags & (kTemporary | kRemovedUnlessNamed)) != 0;
+    if (Removable) {
+        Access |= DELETE;
+    }
     // Backup semantics let a folder open for reading, to be told apart afterwards by FStat.
-    const DWORD Attributes = Writing ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_BACKUP_SEMANTICS;
+    const DWORD Attributes = !Writing                    ? FILE_FLAG_BACKUP_SEMANTICS
+                             : (Flags & kTemporary) != 0 ? FILE_ATTRIBUTE_HIDDEN
+                                                         : FILE_ATTRIBUTE_NORMAL;
     const HANDLE Handle =
         CreateFileW(Name->c_str(), Access, Share, nullptr, Disposition, Attributes, nullptr);
     if (Handle == INVALID_HANDLE_VALUE) {
@@ -118,6 +166,13 @@ int Open(const char* Path, int Flags, mode_t) {
         errno = Writing && Error == ERROR_ACCESS_DENIED && IsFolder(*Name)
                     ? EISDIR
                     : win32::ErrnoFromWin32(Error);
+        return -1;
+    }
+    if (Removable && !MarkForRemoval(Handle, true)) {
+        const int Error = win32::ErrnoFromWin32(GetLastError());
+        DeleteFileW(Name->c_str());
+        CloseHandle(Handle);
+        errno = Error;
         return -1;
     }
     const int Fd =
@@ -228,20 +283,39 @@ int Rename(const char* From, const char* To) {
     if (!Source || !Target) {
         return -1;
     }
-    const auto GiveUp = std::chrono::steady_clock::now() + kSharingPatience;
-    DWORD Pause = 1;
-    for (;;) {
-        const int Result =
-            Faulted(TCall::Rename, To) ? -1
-            : MoveFileExW(Source->c_str(), Target->c_str(), MOVEFILE_REPLACE_EXISTING)
-                ? 0
-                : FailFromLastError();
-        if (Result == 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= GiveUp) {
-            return Result;
-        }
-        Sleep(Pause);
-        Pause = std::min<DWORD>(2 * Pause, 50);
+    return WaitOutSharing([&] {
+        return Faulted(TCall::Rename, To) ? -1
+               : MoveFileExW(Source->c_str(), Target->c_str(), MOVEFILE_REPLACE_EXISTING)
+                   ? 0
+                   : FailFromLastError();
+    });
+}
+
+// Through the handle, which the file has been open by since it was made: nobody else can take it
+// between its writing and its naming.
+int RenameHeld(int Fd, const char*, const char* To) {
+    const auto Target = WideName(To);
+    if (!Target) {
+        return -1;
     }
+    const HANDLE Handle = HandleOf(Fd);
+    FILE_BASIC_INFO Basic{};
+    Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(Handle, FileBasicInfo, &Basic, sizeof Basic) ||
+        !MarkForRemoval(Handle, false)) {
+        return FailFromLastError();
+    }
+    const int Result = WaitOutSharing([&] {
+        return Faulted(TCall::Rename, To)        ? -1
+               : RenameByHandle(Handle, *Target) ? 0
+                                                 : FailFromLastError();
+    });
+    if (Result != 0) {
+        const int Error = errno;
+        MarkForRemoval(Handle, true);
+        errno = Error;
+    }
+    return Result;
 }
 
 int Unlink(const char* Path) {
@@ -280,32 +354,20 @@ int ReadFolder(const char* Path, const std::function<void(std::string_view)>& Ea
     return GetLastError() == ERROR_NO_MORE_FILES ? 0 : FailFromLastError();
 }
 
-// Windows makes no unnamed files: a file is written under a temporary name there.
+// Windows makes no unnamed files: the file is made under its name, where nobody else can open it,
+// and the system removes it if the process ends before LinkTemporary.
 int OpenTemporary(const char* Path) {
-    if (Faulted(TCall::OpenTemporary, Path) || Faulted(TCall::Open, Path)) {
+    if (Faulted(TCall::OpenTemporary, Path)) {
         return -1;
     }
-    errno = EOPNOTSUPP;
-    return -1;
+    return Open(Path, O_WRONLY | O_CREAT | O_EXCL | kRemovedUnlessNamed, 0666);
 }
 
-int Duplicate(int Fd) {
-    if (Faulted(TCall::Duplicate, Fd)) {
-        return -1;
-    }
-    const int Copy = _dup(Fd);
-    if (Copy >= 0) {
-        faults::Duplicated(Fd, Copy);
-    }
-    return Copy;
-}
-
-int LinkTemporary(int, const char* Path) {
+int LinkTemporary(int Fd, const char* Path) {
     if (Faulted(TCall::Link, Path)) {
         return -1;
     }
-    errno = ENOSYS;
-    return -1;
+    return MarkForRemoval(HandleOf(Fd), false) ? 0 : FailFromLastError();
 }
 
 // The attributes of the name itself: a symbolic link or a junction is a reparse point, whatever

@@ -205,7 +205,11 @@ TEST_F(TCli, WritesIntoAFolderDeeperThan260Characters) {
         EXPECT_EQ(Result.Out, Deep + PathDelim + "0.wav\n" + Deep + PathDelim + "1.mp3\n");
         EXPECT_EQ(ReadLong(Deep + PathDelim + "0.wav"), "wave");
         EXPECT_EQ(ReadLong(Deep + PathDelim + "1.mp3"), "mp3");
-        EXPECT_FALSE(FileExists(Deep + PathDelim + "1.mp3.partial"));
+        std::vector<std::string> Names;
+        for (const TFolderItem& Item : ListFolder(Deep)) {
+            Names.push_back(Item.Name);
+        }
+        EXPECT_EQ(Names, (std::vector<std::string>{"0.wav", "1.mp3", "Extract.log"}));
         EXPECT_EQ(ReadLong(LogPath(Deep)).substr(0, 15), "=== Start ===\r\n");
     }
 }

@@ -2,8 +2,8 @@
 // archive itself under an output name or as the log, a folder where a file should go; each met
 // with no fault, or with a fault made on purpose in the middle of the second entry; temporary
 // files that earlier runs left, and one a run at work holds. Whatever happens, nothing outside the
-// folder changes, no earlier file is damaged, no partial file is left, those left behind for the
-// names written are gone, and the command line says exactly what it did.
+// folder changes, no earlier file is damaged, no partial file is left, those that killed runs left
+// are gone, no file of the user's is touched, and the command line says exactly what it did.
 
 #include "cli/TConsoleUnpacker.h"
 #include "cli/UnpackCommand.h"
@@ -99,7 +99,7 @@ struct TState {
     std::function<std::string(const TTempDir&)> SecondRefusal = {};
     // A file in "out" held during the run, as a writer at work holds its temporary file.
     const char* Held = nullptr;
-    // Names in "out" that the run removes: temporary files nobody holds, of the first entry.
+    // Names in "out" that the run removes: temporary files nobody holds.
     std::vector<std::string> Removed = {};
 };
 
@@ -160,18 +160,20 @@ std::vector<TState> States() {
          [](const TTempDir& Temp) {
              return "cannot create \"" + Temp / "out" + Sep + "1.mp3\": Is a directory";
          }},
-        {"temporary files of a killed run and of a run at work",
+        {"temporary files of killed runs, of a run at work and of the user's",
          [](const TTempDir& Temp) {
              fs::create_directories(FsPath(Temp / "out"));
-             WriteFile(Temp / "out" + Sep + "0.wav.partial", "a killed run's");
-             WriteFile(Temp / "out" + Sep + "0.wav.partial-2", "a run's at work");
-             WriteFile(Temp / "out" + Sep + "0.wav.partial-3", "another killed run's");
+             WriteFile(Temp / "out" + Sep + ".0.wav.quorvin-killed01", "a killed run's");
+             WriteFile(Temp / "out" + Sep + ".0.wav.quorvin-atwork02", "a run's at work");
+             WriteFile(Temp / "out" + Sep + ".9.wav.quorvin-killed03", "another killed run's");
+             WriteFile(Temp / "out" + Sep + "0.wav.partial", "the user's");
+             WriteFile(Temp / "out" + Sep + ".0.wav.tmp", "the user's too");
              return PlainArchive(Temp);
          },
          {},
          {},
-         "0.wav.partial-2",
-         {"0.wav.partial", "0.wav.partial-3"}},
+         ".0.wav.quorvin-atwork02",
+         {".0.wav.quorvin-killed01", ".9.wav.quorvin-killed03"}},
         {"a folder as the log",
          [](const TTempDir& Temp) {
              fs::create_directories(FsPath(Temp / "out" + Sep + "Extract.log"));
@@ -352,7 +354,12 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             EXPECT_EQ(ReadTree(Temp.Path()), Expected);
             EXPECT_EQ(Status, Error.empty() ? kCompleted : kFailed);
             EXPECT_EQ(StdOut.Text(), OutList);
-            EXPECT_EQ(StdErr.Text(), Error.empty() ? "" : "quorvin-unpack: " + Error + "\n");
+            std::string ErrText = Error.empty() ? "" : "quorvin-unpack: " + Error + "\n";
+            if (!State.Removed.empty() && !State.Refusal) {
+                ErrText = "quorvin-unpack: removed " + std::to_string(State.Removed.size()) +
+                          " temporary files left by interrupted runs\n" + ErrText;
+            }
+            EXPECT_EQ(StdErr.Text(), ErrText);
         }
     }
 }

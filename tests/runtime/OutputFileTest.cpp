@@ -1,13 +1,12 @@
 // A file under its name only once it is complete: over an unnamed file where the system makes
 // them, and over a temporary name (made so here by refusing unnamed files on purpose) where it
-// does not; temporary files left behind are cleared, those of a live writer are not, whether the
-// writer looks for them itself or a reading of the folder found them.
+// does not; temporary files left behind are cleared, those of a live writer are not, and no file
+// of a user's is ever taken for one.
 
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
-#include "runtime/TFolderTemporaries.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
 #include "tests/support/Faults.h"
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 
 namespace quorvin {
 namespace {
@@ -25,26 +25,45 @@ using test::ErrorOf;
 using test::TFaultGuard;
 using test::TTempDir;
 
-// The two ways to a name: what a route arms, and what stands in the folder while "out" is written.
+// The two ways to a name: what a route arms, and whether a temporary file stands in the folder
+// while "out" is written.
 struct TRoute {
     const char* Name;
     std::vector<sys::TFault> Faults;
-    const char* Writing; // the temporary file's name, or "" for none
+    bool Temporary;
 };
 
 std::vector<TRoute> Routes() {
-    std::vector<TRoute> Routes = {
-        {"temporary file", {{sys::TCall::OpenTemporary, EOPNOTSUPP}}, "out.partial"}};
-#ifndef _WIN32
-    Routes.insert(Routes.begin(), {"unnamed file", {}, ""});
-#endif
-    return Routes;
+    return {
+        {"unnamed file", {}, false},
+        {"temporary file", {{sys::TCall::OpenTemporary, EOPNOTSUPP}}, true},
+    };
+}
+
+// The names in Dir, each temporary name of this program's as "(temporary of NAME)".
+std::vector<std::string> Seen(const std::string& Dir) {
+    std::vector<std::string> Names;
+    for (const std::string& Name : test::ListDir(Dir)) {
+        if (IsTemporaryName(Name)) {
+            const std::size_t Mark = Name.rfind(".quorvin-");
+            Names.push_back("(temporary of " + Name.substr(1, Mark - 1) + ")");
+        } else {
+            Names.push_back(Name);
+        }
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 
 std::vector<std::string> Names(std::vector<std::string> Names) {
     std::erase(Names, "");
     std::sort(Names.begin(), Names.end());
     return Names;
+}
+
+// The last part of Path.
+std::string LastPart(const std::string& Path) {
+    return Path.substr(Path.find_last_of("\\/") + 1);
 }
 
 TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) {
@@ -59,7 +78,10 @@ TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) 
                 TFaultGuard Guard(Route.Faults);
                 TOutputFile Output(Dir / "out");
                 Output.Write("new", 3);
-                EXPECT_EQ(test::ListDir(Dir.Path()), Names({Taken ? "out" : "", Route.Writing}));
+                // On Windows a new file is under its name, marked for removal, while it is written.
+                const bool Named = sys::kCreateHolds && !Route.Temporary;
+                EXPECT_EQ(Seen(Dir.Path()), Names({Taken || Named ? "out" : "",
+                                                   Route.Temporary ? "(temporary of out)" : ""}));
 #ifndef _WIN32
                 // On Windows the file being replaced is held for no one else to open meanwhile.
                 if (Taken) {
@@ -80,80 +102,69 @@ TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
         TTempDir Dir;
         test::WriteFile(Dir / "old", "earlier run");
         {
-            // Another writer's temporary file: live, so the next name is used.
-            const TFileHandle Live = CreateTemporary(Dir / "old.partial");
+            // Another writer's temporary file of the same name, held by its writer meanwhile.
+            const std::string LiveName = TemporaryNameFor(Dir / "old");
+            const TFileHandle Live = CreateTemporary(LiveName);
             ASSERT_TRUE(Live);
             TFaultGuard Guard(Route.Faults);
             for (const char* Name : {"old", "new"}) {
                 TOutputFile Output(Dir / Name);
                 Output.Write("half", 4);
             }
-            EXPECT_EQ(test::ListDir(Dir.Path()), (std::vector<std::string>{"old", "old.partial"}));
+            EXPECT_EQ(test::ListDir(Dir.Path()), Names({"old", LastPart(LiveName)}));
         }
         EXPECT_EQ(test::ReadFile(Dir / "old"), "earlier run");
     }
 }
 
 // A temporary file nobody holds was left by a writer that ended before its time; one that is held
-// belongs to a writer at work (another run in the same folder, say). A writer looks for them
-// itself, or a reading of the folder (TFolderTemporaries) tells it of them; one that fails leaves
-// it to look for them itself.
-TEST(TOutputFile, RemovesTheTemporaryFilesLeftBehindButNoneThatAWriterHolds) {
-    const struct {
-        const char* Name;
-        bool FolderRead;
-        std::vector<sys::TFault> ReadFaults;
-    } Looks[] = {
-        {"looked for by name", false, {}},
-        {"found by a reading of the folder", true, {}},
-        {"the folder unreadable", true, {{sys::TCall::ReadFolder, EACCES}}},
+// belongs to a writer at work (another run in the same folder, say). A file of a user's, whatever
+// its name, is neither.
+TEST(TemporaryFiles, OnlyThoseLeftBehindAreRemoved) {
+    TTempDir Dir;
+    const std::vector<std::pair<std::string, std::string>> Users = {
+        {"0.wav.partial", "a half-downloaded song"},
+        {"0.wav.partial-2", "kept aside"},
+        {".0.wav.tmp", "an editor's"},
+        {"0.wav.quorvin-abcdefgh", "not hidden"},
+        {".0.wav.quorvin-ABCDEFGH", "not a random part of ours"},
     };
-    for (const TRoute& Route : Routes()) {
-        for (const auto& Look : Looks) {
-            for (const bool Taken : {false, true}) {
-                SCOPED_TRACE(std::string(Route.Name) + ", " + Look.Name +
-                             (Taken ? ", taken name" : ", new name"));
-                TTempDir Dir;
-                if (Taken) {
-                    test::WriteFile(Dir / "out", "old");
-                }
-                test::WriteFile(Dir / "out.partial", "left by a killed run");
-                test::WriteFile(Dir / "out.partial-2", "left by another");
-                test::WriteFile(Dir / "other.partial", "not of a name written");
-                const TFileHandle Live = CreateTemporary(Dir / "out.partial-3");
-                ASSERT_TRUE(Live);
-                std::optional<TFolderTemporaries> Found;
-                if (Look.FolderRead) {
-                    TFaultGuard Guard(Look.ReadFaults);
-                    Found.emplace(Dir.Path());
-                }
-                {
-                    TFaultGuard Guard(Route.Faults);
-                    std::optional<TOutputFile> Output;
-                    if (Found) {
-                        Output.emplace(Dir / "out", *Found);
-                    } else {
-                        Output.emplace(Dir / "out");
-                    }
-                    Output->Write("new", 3);
-                    Output->Commit();
-                }
-                EXPECT_EQ(test::ListDir(Dir.Path()),
-                          (std::vector<std::string>{"other.partial", "out", "out.partial-3"}));
-                EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
-            }
-        }
+    for (const auto& [Name, Bytes] : Users) {
+        test::WriteFile(Dir / Name, Bytes);
     }
+    const std::string LeftA = TemporaryNameFor(Dir / "0.wav");
+    const std::string LeftB = TemporaryNameFor(Dir / "gone.wav");
+    test::WriteFile(LeftA, "a killed run's");
+    test::WriteFile(LeftB, "another killed run's");
+    const std::string LiveName = TemporaryNameFor(Dir / "0.wav");
+    const TFileHandle Live = CreateTemporary(LiveName);
+    ASSERT_TRUE(Live);
+    const std::string Folder = TemporaryNameFor(Dir / "folder");
+    std::filesystem::create_directory(test::FsPath(Folder));
+
+    EXPECT_EQ(RemoveLeftoverTemporaries(Dir.Path()), 2);
+    std::vector<std::string> Expected = {LastPart(LiveName), LastPart(Folder)};
+    for (const auto& [Name, Bytes] : Users) {
+        EXPECT_EQ(test::ReadFile(Dir / Name), Bytes) << Name;
+        Expected.push_back(Name);
+    }
+    EXPECT_EQ(test::ListDir(Dir.Path()), Names(Expected));
+    EXPECT_EQ(RemoveLeftoverTemporaries(Dir / "missing"), 0);
 }
 
-TEST(TemporaryFiles, TellTheNameATemporaryNameStandsFor) {
-    for (const int Attempt : {1, 2, 1000}) {
-        EXPECT_EQ(TemporaryOf(TemporaryName("0.wav", Attempt)), "0.wav");
+TEST(TemporaryFiles, AreHiddenNamesOfTheProgramsOwnThatNoTwoWritersShare) {
+    const std::string Name = LastPart(TemporaryNameFor(std::string("dir") + PathDelim + "0.wav"));
+    EXPECT_TRUE(IsTemporaryName(Name)) << Name;
+    EXPECT_EQ(Name.substr(0, 15), ".0.wav.quorvin-");
+    std::set<std::string> Many;
+    for (int i = 0; i < 1000; ++i) {
+        Many.insert(TemporaryNameFor("0.wav"));
     }
-    EXPECT_EQ(TemporaryOf("a.partial.partial"), "a.partial");
-    for (const char* Name : {"0.wav", ".partial", "0.wav.partial-", "0.wav.partial-2a",
-                             "0.wav.partials", "0.wav.part"}) {
-        EXPECT_EQ(TemporaryOf(Name), std::nullopt) << Name;
+    EXPECT_EQ(Many.size(), 1000u);
+    for (const char* Other : {"0.wav", "0.wav.partial", ".0.wav.tmp", "0.wav.quorvin-abcdefgh",
+                              ".0.wav.quorvin-abcdefg", ".0.wav.quorvin-abcdefgh1",
+                              ".0.wav.quorvin-abcdEfgh", ".quorvin-abcdefgh"}) {
+        EXPECT_FALSE(IsTemporaryName(Other)) << Other;
     }
 }
 
@@ -193,42 +204,48 @@ TEST(TOutputFile, NamesThePathAndTheReasonWhenItCannotCreate) {
 TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
     using sys::TCall;
     const std::string Sep(1, PathDelim);
+    // Which way to the name meets the call: a new name is linked at once, with no temporary; on
+    // Windows a taken one is never linked, and its file is closed only once it has the name.
+    enum class TMet { Always, TakenOnly, NewOnly };
     const struct {
         const char* Name;
         std::vector<sys::TFault> Faults;
         std::string Error; // after "Cannot ACTION file "PATH". "
         bool Write;
-        // Met only on the way to a taken name: a new one is linked at once, with no temporary.
-        bool TakenOnly = false;
+        TMet Met = TMet::Always;
     } Cases[] = {
         {"unnamed file", {{TCall::OpenTemporary, EACCES, Sep + "out"}}, "Permission denied", false},
         {"temporary file",
-         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Open, EACCES, "out.partial"}},
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Open, EACCES, ".quorvin-"}},
          "Permission denied",
          false},
-        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true},
         {"rename of the temporary",
          {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Rename, EACCES, Sep + "out"}},
          "Permission denied",
          false},
-#ifndef _WIN32
-        // A temporary file stays locked through a copy of its descriptor until it is renamed; on
-        // Windows it is closed first, as a file that is open cannot be renamed there.
-        {"copy of the temporary's descriptor",
-         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Duplicate, EMFILE}},
-         "Too many open files",
-         false},
+#ifdef _WIN32
+        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true, TMet::NewOnly},
+        {"link", {{TCall::Link, EACCES, Sep + "out"}}, "Permission denied", false, TMet::NewOnly},
+#else
+        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true},
         {"link", {{TCall::Link, EACCES, Sep + "out", 0, {}, 1}}, "Permission denied", false},
+        // An unnamed file whose name is taken is held through a copy of its descriptor while it
+        // is renamed over the name.
+        {"copy of the linked temporary's descriptor",
+         {{TCall::Duplicate, EMFILE}},
+         "Too many open files",
+         false,
+         TMet::TakenOnly},
         {"link of a temporary name",
-         {{TCall::Link, ENOSPC, "out.partial"}},
+         {{TCall::Link, ENOSPC, ".quorvin-"}},
          "Disk full",
          false,
-         true},
+         TMet::TakenOnly},
         {"rename of the linked temporary",
          {{TCall::Rename, EACCES, Sep + "out"}},
          "Permission denied",
          false,
-         true},
+         TMet::TakenOnly},
 #endif
     };
     for (const auto& Case : Cases) {
@@ -248,7 +265,7 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
                     Output.Commit();
                 });
             }
-            if (Case.TakenOnly && !Taken) {
+            if ((Case.Met == TMet::TakenOnly && !Taken) || (Case.Met == TMet::NewOnly && Taken)) {
                 EXPECT_EQ(Error, "(no error)");
                 continue;
             }

@@ -174,7 +174,11 @@ TEST(Names, MayBeLongerThan260Characters) {
     AppendLine(Deep + PathDelim + "Extract.log", "line");
     EXPECT_TRUE(FileExists(File));
     EXPECT_TRUE(FileExists(Deep + PathDelim + "Extract.log"));
-    EXPECT_FALSE(FileExists(File + ".partial"));
+    std::vector<std::string> Names;
+    for (const TFolderItem& Item : ListFolder(Deep)) {
+        Names.push_back(Item.Name);
+    }
+    EXPECT_EQ(Names, (std::vector<std::string>{"0.wav", "Extract.log"}));
     TFileStream Stream(File);
     std::string Read(5, '\0');
     EXPECT_EQ(Stream.Read(Read.data(), 5), 5);

@@ -5,6 +5,7 @@
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TEntryBuffer.h"
+#include "runtime/TemporaryFiles.h"
 #include "tools/PakBuilder.h"
 
 #include <cerrno>
@@ -59,7 +60,7 @@ const std::string kLarge(8 * TEntryBuffer::kCapacity + 3, 'L');
 // The copy of one output file slowed down on purpose, as onto a slow disk: each piece of it takes
 // a while, and it goes through the run's buffer on every system. The file is written under its
 // temporary name (as where the system makes no unnamed files), so that it can be looked at while
-// it is written: WritingName tells where.
+// it is written: WritingSize tells how much of it is there.
 class TSlowCopy {
 public:
     explicit TSlowCopy(const std::string& Name) {
@@ -72,16 +73,20 @@ public:
     ~TSlowCopy() { sys::InjectFaults({}); }
 };
 
-// The name a file slowed down by TSlowCopy has while it is written.
-std::string WritingName(const std::string& Path) {
-    return Path + ".partial";
-}
-
-// How much of a file is there; 0 while there is none.
-std::uintmax_t SizeOf(const std::string& Path) {
+// How much of the file Path, slowed down by TSlowCopy, is in its temporary file; 0 while there is
+// none.
+std::uintmax_t WritingSize(const std::string& Path) {
+    const fs::path Name = FsPath(Path);
+    const std::string Prefix = "." + Utf8Path(Name.filename()) + ".";
     std::error_code Error;
-    const auto Size = fs::file_size(FsPath(Path), Error);
-    return Error ? 0 : Size;
+    for (const auto& Item : fs::directory_iterator(Name.parent_path(), Error)) {
+        const std::string Seen = Utf8Path(Item.path().filename());
+        if (IsTemporaryName(Seen) && Seen.starts_with(Prefix)) {
+            const auto Size = fs::file_size(Item.path(), Error);
+            return Error ? 0 : Size;
+        }
+    }
+    return 0;
 }
 
 void ExpectBox(const TMessageBoxSeen& Box, const TMessageBoxSeen& Expected) {
@@ -165,15 +170,14 @@ void AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown(TRunScene& S) {
 void TheStopQuestionComesUpWhileALargeEntryIsCopied(TRunScene& S) {
     WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
     const std::string First = S.Out("0.wav");
-    const std::string Writing = WritingName(First);
     const TSlowCopy Slow("0.wav");
     // The button is pressed as soon as part of the entry is in its file.
     std::optional<std::uintmax_t> SizeAtQuestion;
     S.Driver.Poll([&] {
-        if (SizeOf(Writing) == 0) {
+        if (WritingSize(First) == 0) {
             return false;
         }
-        S.Driver.AnswerNextBox(TModalResult::Yes, [&] { SizeAtQuestion = SizeOf(Writing); });
+        S.Driver.AnswerNextBox(TModalResult::Yes, [&] { SizeAtQuestion = WritingSize(First); });
         S.Form.btnExtract.Click();
         return true;
     });
@@ -197,7 +201,6 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
     WriteFile(Other, TPakBuilder("SND").Entry(0x21, "other").Build());
     WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, kLarge).Entry(0x20, "next").Build());
     const std::string First = S.Out("0.wav");
-    const std::string Writing = WritingName(First);
     const struct {
         const char* Name;
         std::string Archive;
@@ -212,7 +215,7 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
         } AtSecondPress;
         const TSlowCopy Slow("0.wav");
         S.Driver.Poll([&] {
-            if (SizeOf(Writing) == 0) {
+            if (WritingSize(First) == 0) {
                 return false;
             }
             S.Driver.AnswerNextBox(TModalResult::Yes);
@@ -222,7 +225,7 @@ void APressWhileAStopIsUnderWayStartsNothing(TRunScene& S) {
                 S.Driver.AnswerNextBox(TModalResult::Ok);
                 S.Form.edtPak.SetText(Case.Archive);
                 S.Form.btnExtract.Click();
-                AtSecondPress = {SizeOf(Writing), S.Form.btnExtract.Caption()};
+                AtSecondPress = {WritingSize(First), S.Form.btnExtract.Caption()};
             });
             return true;
         });

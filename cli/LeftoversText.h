@@ -1,0 +1,13 @@
+#pragma once
+
+// What both command-line programs say when they found temporary files that runs killed before
+// their time had left, and removed them.
+
+#include <string>
+
+namespace quorvin {
+
+// "removed 2 temporary files left by interrupted runs".
+std::string LeftoversRemovedText(int Count);
+
+} // namespace quorvin
