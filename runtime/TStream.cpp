@@ -13,14 +13,15 @@ std::int64_t TStream::CopyTo(TOutputFile& Target, std::int64_t Offset, std::int6
         return 0;
     }
     const auto Block = Buffer.Get();
-    Seek(Offset);
     std::int64_t Copied = 0;
     while (Copied < Count) {
         if (Copied > 0 && BetweenPieces) {
             BetweenPieces();
         }
         const auto Wanted = std::min<std::int64_t>({Count - Copied, std::ssize(Block), kCopyPiece});
-        const std::int64_t Arrived = Read(Block.data(), Wanted);
+        // Apart from the read-ahead of the table walk: what the entry holds is read from the
+        // stream as it is now, as a copy by the system reads it.
+        const std::int64_t Arrived = ReadApart(Offset + Copied, Block.data(), Wanted);
         Target.Write(Block.data(), static_cast<std::size_t>(Arrived));
         Copied += Arrived;
         if (Arrived < Wanted) {

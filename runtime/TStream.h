@@ -34,8 +34,9 @@ public:
     virtual std::int64_t Size() const = 0;
 
     // Appends the Count bytes that start at Offset to Target, fewer where the stream ends first,
-    // and returns how many were copied. The position afterwards is unspecified. This moves the
-    // bytes through Buffer; a stream that can do better overrides it.
+    // and returns how many were copied. The bytes are read as ReadApart reads them, never from
+    // what the stream read ahead before. This moves them through Buffer; a stream that can do
+    // better overrides it.
     //
     // The bytes go in pieces of kCopyPiece at most, and BetweenPieces (when given) is called
     // between two pieces: a copy of any size comes back to its caller every few milliseconds.
