@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 namespace quorvin {
 
@@ -100,18 +98,19 @@ TFolderFailure ForceDirectories(const std::string& Dir) {
 }
 
 // The names are UTF-8 both ways, whatever the system's code page.
+// Through the system's own calls, which take a Windows path of any length (std::filesystem in
+// the MinGW run-time does not).
 std::vector<TFolderItem> ListFolder(const std::string& Dir) {
-    namespace fs = std::filesystem;
-    const fs::path Path(std::u8string(Dir.begin(), Dir.end()));
-    std::error_code Error;
     std::vector<TFolderItem> Items;
-    for (fs::directory_iterator It(Path, Error), End; !Error && It != End; It.increment(Error)) {
-        const std::u8string Name = It->path().filename().u8string();
-        std::error_code Ignored;
-        Items.push_back({std::string(Name.begin(), Name.end()), It->is_regular_file(Ignored)});
+    if (sys::ReadFolder(Dir.c_str(), [&](std::string_view Name) {
+            Items.push_back({std::string(Name), false});
+        }) != 0) {
+        throw FileError(TFileAction::Open, Dir, errno);
     }
-    if (Error) {
-        throw FileError(TFileAction::Open, Dir, Error.value());
+    for (TFolderItem& Item : Items) {
+        struct stat Info {};
+        Item.IsFile =
+            sys::Stat((Dir + PathDelim + Item.Name).c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
     }
     std::sort(Items.begin(), Items.end(),
               [](const TFolderItem& A, const TFolderItem& B) { return A.Name < B.Name; });

@@ -166,26 +166,9 @@ void TOutputFile::CommitUnnamed() {
     // temporary name, which is renamed over the name in one step.
     RefuseHeldName();
     LinkTemporary();
-    // A file system that makes unnamed files is a local one, where a lock belongs to the open
-    // file and not to one descriptor: a copy of the descriptor holds the file through its
-    // renaming, while the close, and any error it reports, comes before the earlier file is
-    // replaced.
-    const TFileHandle Holder(sys::Duplicate(FHandle.Get()));
-    if (!Holder) {
-        ThrowCreateError(FPath, errno);
-    }
-    if (const int Error = FHandle.Close(); Error != 0) {
-        ThrowWriteError(Error);
-    }
-    SetInProgress(false);
-    if (sys::Rename(FTemporary.c_str(), FPath.c_str()) != 0) {
-        ThrowCreateError(FPath, errno);
-    }
-    FTemporary.clear();
+    RenameIntoPlace();
 }
 
-// The file is held (and on Windows open) through its renaming: on a file system that keeps its
-// locks on the server, a close of any descriptor of the file would let its lock go.
 void TOutputFile::RenameIntoPlace() {
     // Complete from here on, under whichever name.
     SetInProgress(false);
@@ -193,6 +176,27 @@ void TOutputFile::RenameIntoPlace() {
     if (sys::kCreateHolds) {
         FReplaced.Close();
     }
+    if (FUnnamed || sys::kCreateHolds) {
+        // Where a hold belongs to the open file rather than to one descriptor (Windows, and a
+        // local file system, which is where files are made unnamed), a copy of the descriptor
+        // holds the file through its renaming, while the close, and any error it reports, comes
+        // before the earlier file is replaced.
+        const TFileHandle Holder(sys::Duplicate(FHandle.Get()));
+        if (!Holder) {
+            ThrowCreateError(FPath, errno);
+        }
+        if (const int Error = FHandle.Close(); Error != 0) {
+            ThrowWriteError(Error);
+        }
+        if (sys::RenameHeld(Holder.Get(), FTemporary.c_str(), FPath.c_str()) != 0) {
+            ThrowCreateError(FPath, errno);
+        }
+        FTemporary.clear();
+        return;
+    }
+    // A file system that keeps its locks on the server (NFS) lets a lock go at the close of any
+    // descriptor of the file: the file is renamed first, and a close that fails takes the name
+    // back.
     if (sys::RenameHeld(FHandle.Get(), FTemporary.c_str(), FPath.c_str()) != 0) {
         ThrowCreateError(FPath, errno);
     }

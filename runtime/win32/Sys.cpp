@@ -363,6 +363,17 @@ int OpenTemporary(const char* Path) {
     return Open(Path, O_WRONLY | O_CREAT | O_EXCL | kRemovedUnlessNamed, 0666);
 }
 
+int Duplicate(int Fd) {
+    if (Faulted(TCall::Duplicate, Fd)) {
+        return -1;
+    }
+    const int Copy = _dup(Fd);
+    if (Copy >= 0) {
+        faults::Duplicated(Fd, Copy);
+    }
+    return Copy;
+}
+
 int LinkTemporary(int Fd, const char* Path) {
     if (Faulted(TCall::Link, Path)) {
         return -1;

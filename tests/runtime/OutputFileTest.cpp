@@ -78,10 +78,12 @@ TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) 
                 TFaultGuard Guard(Route.Faults);
                 TOutputFile Output(Dir / "out");
                 Output.Write("new", 3);
-                // On Windows a new file is under its name, marked for removal, while it is written.
+                // On Windows a new file is under its name, marked for removal, while it is
+                // written, and a file whose name is taken under a temporary name.
                 const bool Named = sys::kCreateHolds && !Route.Temporary;
+                const bool Temporary = Route.Temporary || (sys::kCreateHolds && Taken);
                 EXPECT_EQ(Seen(Dir.Path()), Names({Taken || Named ? "out" : "",
-                                                   Route.Temporary ? "(temporary of out)" : ""}));
+                                                   Temporary ? "(temporary of out)" : ""}));
 #ifndef _WIN32
                 // On Windows the file being replaced is held for no one else to open meanwhile.
                 if (Taken) {
@@ -223,19 +225,18 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
          {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Rename, EACCES, Sep + "out"}},
          "Permission denied",
          false},
-#ifdef _WIN32
-        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true, TMet::NewOnly},
-        {"link", {{TCall::Link, EACCES, Sep + "out"}}, "Permission denied", false, TMet::NewOnly},
-#else
-        {"close", {{TCall::Close, EIO, Sep + "out"}}, "I/O error 5", true},
-        {"link", {{TCall::Link, EACCES, Sep + "out", 0, {}, 1}}, "Permission denied", false},
-        // An unnamed file whose name is taken is held through a copy of its descriptor while it
-        // is renamed over the name.
-        {"copy of the linked temporary's descriptor",
+        {"close", {{TCall::Close, EIO, "out"}}, "I/O error 5", true},
+        // A file whose name is taken is held through a copy of its descriptor while it is
+        // renamed over the name.
+        {"copy of the temporary's descriptor",
          {{TCall::Duplicate, EMFILE}},
          "Too many open files",
          false,
          TMet::TakenOnly},
+#ifdef _WIN32
+        {"link", {{TCall::Link, EACCES, Sep + "out"}}, "Permission denied", false, TMet::NewOnly},
+#else
+        {"link", {{TCall::Link, EACCES, Sep + "out", 0, {}, 1}}, "Permission denied", false},
         {"link of a temporary name",
          {{TCall::Link, ENOSPC, ".quorvin-"}},
          "Disk full",
