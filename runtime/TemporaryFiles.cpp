@@ -117,11 +117,14 @@ bool RemoveStaleTemporary(const std::string& Name) {
     return sys::Unlink(Name.c_str()) == 0;
 }
 
-int RemoveLeftoverTemporaries(const std::string& Folder) {
+namespace {
+
+// Removes the leftovers found by reading Folder, each named Prefix + its name.
+int RemoveLeftovers(const std::string& Folder, const std::string& Prefix) {
     std::vector<std::string> Found;
     sys::ReadFolder(Folder.c_str(), [&](std::string_view Name) {
         if (IsTemporaryName(Name)) {
-            Found.push_back(Folder + PathDelim + std::string(Name));
+            Found.push_back(Prefix + std::string(Name));
         }
     });
     int Removed = 0;
@@ -129,6 +132,18 @@ int RemoveLeftoverTemporaries(const std::string& Folder) {
         Removed += RemoveStaleTemporary(Name) ? 1 : 0;
     }
     return Removed;
+}
+
+} // namespace
+
+int RemoveLeftoverTemporaries(const std::string& Folder) {
+    return RemoveLeftovers(Folder, Folder + PathDelim);
+}
+
+int RemoveLeftoverTemporariesBeside(const std::string& Path) {
+    const std::size_t Last = LastPartOf(Path);
+    return RemoveLeftovers(Last == 0 ? std::string(".") : Path.substr(0, Last),
+                           Path.substr(0, Last));
 }
 
 } // namespace quorvin

@@ -38,4 +38,7 @@ bool RemoveStaleTemporary(const std::string& Name);
 // of the folder; how many were removed. A folder that is not there, or cannot be read, holds none.
 int RemoveLeftoverTemporaries(const std::string& Folder);
 
+// The same for the folder that holds the file Path, whose name is to be written there.
+int RemoveLeftoverTemporariesBeside(const std::string& Path);
+
 } // namespace quorvin
