@@ -16,8 +16,9 @@ void TApplication::DestroyForm(TForm& Form) {
     std::erase_if(FForms, [&](const auto& Made) { return Made.get() == &Form; });
 }
 
-// A handler that runs when the request comes (a run, say) is not cut short: the message boxes it
-// shows still wait for their answer, and the loop ends once it has returned.
+// A handler that runs when the request comes (a run, say) is neither cut short nor told: it goes
+// on to its end, the message boxes it shows still wait for their answer, and the loop ends once
+// it has returned.
 void TApplication::Terminate() {
     FTerminated = true;
     if (!InHandler()) {

@@ -47,7 +47,7 @@ public:
     // Lets every pending event run, and returns when none is left.
     void ProcessMessages();
     // Asks the message loop to end once the handler now running (if any) has returned; until
-    // then every message box still waits for its answer.
+    // then that handler goes on undisturbed, and every message box still waits for its answer.
     void Terminate();
     bool Terminated() const { return FTerminated; }
     // True while an event handler runs.

@@ -22,8 +22,11 @@ constexpr auto kEventInterval = std::chrono::milliseconds(10);
 // entries and between the pieces of a large one). Once a stop was asked for, the press does
 // nothing until the run has ended: its entry is still being written, and a run started now would
 // run inside it.
+//
+// A close of the window during a run is no stop: the application holds its request to end until
+// this handler has returned, and the run goes on to its end, or to a stop asked for here, which
+// still asks.
 void TFrmMain::btnExtractClick(TComponent*) {
-    FollowEndRequest();
     switch (FRunState) {
     case TRunState::Idle:
         StartRun();
@@ -98,14 +101,6 @@ void TFrmMain::StopRun() {
     }
 }
 
-// The application holds a request to end (a close of the window) until the run's handler has
-// returned, its boxes included; the run itself ends after the entry on show, without asking.
-void TFrmMain::FollowEndRequest() {
-    if (Application->Terminated()) {
-        StopRun();
-    }
-}
-
 void TFrmMain::ShowError(const std::string& Msg) {
     Application->MessageBox(Msg, "Ошибка", TMsgButtons::Ok, TMsgIcon::None);
 }
@@ -134,7 +129,6 @@ void TFrmMain::RunEventsWhenDue() {
         return;
     }
     Application->ProcessMessages();
-    FollowEndRequest();
     FEventsRan = std::chrono::steady_clock::now();
 }
 

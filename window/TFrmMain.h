@@ -58,8 +58,6 @@ private:
     void AskToStop();
     // The run ends after the entry on show.
     void StopRun();
-    // A close of the window during a run stops the run, as a confirmed stop does.
-    void FollowEndRequest();
     void ReturnToIdle();
     // After a run that met damage: how many files are incomplete, and whether the table ended
     // early.

@@ -35,7 +35,7 @@ std::vector<std::string> DroppedPaths(const QMimeData* Data) {
 
 // The window of a form: it tells the form about changes of its size, and a close asked for
 // while an event handler runs (a run, say) ends the application once that handler is done,
-// leaving the window on the screen until then.
+// leaving the window on the screen, and the handler to go on, until then.
 class TFormWidget final : public QWidget {
 public:
     explicit TFormWidget(TForm& Form) : FForm(Form) {}

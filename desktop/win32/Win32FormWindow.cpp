@@ -67,7 +67,7 @@ void FollowActivation(TFormWindow& Native, WPARAM WParam) {
 }
 
 // A close asked for while an event handler runs (a run, say) ends the application once that
-// handler is done, and leaves the window on the screen until then.
+// handler is done, and leaves the window on the screen, and the handler to go on, until then.
 void AskToClose(TFormWindow& Native) {
     if (Application != nullptr && Application->InHandler()) {
         Application->Terminate();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -330,64 +331,180 @@ void ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade(TRunScene& S) {
     S.ExpectIdle();
 }
 
-// A close of the window during a run ends the run after the entry on show, without asking; a box
-// of that run still shows and waits for its answer; then the message loop ends.
-struct TCloseCase {
-    std::string Archive;
-    std::vector<TMessageBoxSeen> Boxes;
-    std::string Log;
+// A close of the window during a run asks the application to end, and tells the run nothing: the
+// window stays on the screen, the run goes on to its end (or to a stop asked with the button),
+// the window comes to rest, a box of that run shows over it and waits for its answer, and only
+// then does the message loop end. Steps tells what happened in what order: "closed", "box",
+// "run returned" (the press that started the run) and "loop ended".
+struct TWindowSeen {
+    bool Visible = false;
+    bool Stopped = false;
+    TFrmMain::TRunState State = TFrmMain::TRunState::Idle;
 };
 
-void CloseDuringARun(TRunScene& S, const TCloseCase& Case) {
-    WriteFile(S.PakPath, Case.Archive);
-    bool VisibleAfterClose = false;
+struct TClosedRun {
+    std::vector<std::string> Steps;
+    std::optional<TWindowSeen> AfterClose;
+    // While the box that the run showed was up.
+    std::optional<TWindowSeen> AtBox;
+};
+
+TWindowSeen SeeWindow(const TRunScene& S) {
+    return {S.Form.Visible(), S.Form.Stopped(), S.Form.RunState()};
+}
+
+void ExpectOnScreen(const std::optional<TWindowSeen>& Seen, bool Stopped,
+                    TFrmMain::TRunState State) {
+    ASSERT_TRUE(Seen);
+    EXPECT_TRUE(Seen->Visible);
+    EXPECT_EQ(Seen->Stopped, Stopped);
+    EXPECT_EQ(Seen->State, State);
+}
+
+void ExpectRunningOnScreen(const std::optional<TWindowSeen>& Seen) {
+    ExpectOnScreen(Seen, false, TFrmMain::TRunState::Running);
+}
+
+// The window is closed while entry 0 is shown; AfterClose runs right after, within that entry
+// still (it arranges what the user does next).
+TClosedRun CloseDuringARun(TRunScene& S, const std::function<void(TClosedRun&)>& AfterClose) {
+    TClosedRun Run;
     S.Driver.RunMessageLoop([&] {
         S.Driver.DuringRun([&] {
-            if (!Case.Boxes.empty()) {
-                S.Driver.AnswerNextBox(TModalResult::Ok);
-            }
             S.Form.Close();
-            VisibleAfterClose = S.Form.Visible();
+            Run.Steps.push_back("closed");
+            Run.AfterClose = SeeWindow(S);
+            AfterClose(Run);
         });
         S.Form.Show();
         S.Start(S.PakPath, S.OutDir);
+        Run.Steps.push_back("run returned");
     });
+    Run.Steps.push_back("loop ended");
     S.Driver.StopWaiting();
 
-    EXPECT_TRUE(VisibleAfterClose);
-    ASSERT_EQ(S.Driver.Boxes.size(), Case.Boxes.size());
-    for (std::size_t i = 0; i < Case.Boxes.size(); ++i) {
-        ExpectBox(S.Driver.Boxes[i], Case.Boxes[i]);
-    }
-    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), Case.Log);
+    ExpectRunningOnScreen(Run.AfterClose);
     EXPECT_TRUE(Application->Terminated());
     S.ExpectIdle();
+    return Run;
 }
 
-void ClosingTheWindowDuringARunEndsItAfterTheEntryShown(TRunScene& S) {
-    CloseDuringARun(
-        S, {TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Entry(0x20, "six").Build(),
-            {},
-            "=== Start ===\r\n0.wav [00000100]: 00000124, 00000003\r\n=== Finish ===\r\n"});
-    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+// Files one, a large one copied slowly, and a last one.
+std::string SlowArchive() {
+    return TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, kLarge).Entry(0x20, "last").Build();
+}
+
+// Runs Then once part of the large entry is in its file, and tells what the window was like then.
+void WhileTheLargeEntryIsCopied(TRunScene& S, std::optional<TWindowSeen>& Seen,
+                                std::function<void()> Then) {
+    S.Driver.Poll([&S, &Seen, Then = std::move(Then)] {
+        if (SizeOf(WritingName(S.Out("1.wav"))) == 0) {
+            return false;
+        }
+        Seen = SeeWindow(S);
+        Then();
+        return true;
+    });
+}
+
+// A second close changes nothing more: the run still goes on to its end.
+void ClosingTheWindowDuringARunLetsItGoOnToItsEnd(TRunScene& S) {
+    WriteFile(S.PakPath, SlowArchive());
+    const TSlowCopy Slow("1.wav");
+    std::optional<TWindowSeen> AtSecondClose, AfterSecondClose;
+    const TClosedRun Run = CloseDuringARun(S, [&](TClosedRun& Closed) {
+        WhileTheLargeEntryIsCopied(S, AtSecondClose, [&] {
+            S.Form.Close();
+            Closed.Steps.push_back("closed");
+            AfterSecondClose = SeeWindow(S);
+        });
+    });
+
+    ExpectRunningOnScreen(AtSecondClose);
+    ExpectRunningOnScreen(AfterSecondClose);
+    EXPECT_EQ(Run.Steps,
+              (std::vector<std::string>{"closed", "closed", "run returned", "loop ended"}));
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+    EXPECT_EQ(ListDir(S.OutDir),
+              (std::vector<std::string>{"0.wav", "1.wav", "2.wav", "Extract.log"}));
+    EXPECT_EQ(ReadFile(S.Out("1.wav")), kLarge);
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), "=== Start ===\r\n"
+                                           "0.wav [00000100]: 00000124, 00000003\r\n"
+                                           "1.wav [0000010C]: 00000127, 00800003\r\n"
+                                           "2.wav [00000118]: 0080012A, 00000004\r\n"
+                                           "=== Finish ===\r\n");
+    EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav", "1.wav", "2.wav"}));
+}
+
+// After the close, the button still asks whether to stop, and Yes still ends the run after the
+// entry on show.
+void ClosingTheWindowDuringARunLeavesTheStopToTheButton(TRunScene& S) {
+    WriteFile(S.PakPath, SlowArchive());
+    const TSlowCopy Slow("1.wav");
+    std::optional<TWindowSeen> AtPress;
+    const TClosedRun Run = CloseDuringARun(S, [&](TClosedRun& Closed) {
+        WhileTheLargeEntryIsCopied(S, AtPress, [&] {
+            S.Driver.AnswerNextBox(TModalResult::Yes, [&] {
+                Closed.Steps.push_back("box");
+                Closed.AtBox = SeeWindow(S);
+            });
+            S.Form.btnExtract.Click();
+        });
+    });
+
+    ExpectRunningOnScreen(AtPress);
+    ExpectRunningOnScreen(Run.AtBox);
+    EXPECT_EQ(Run.Steps, (std::vector<std::string>{"closed", "box", "run returned", "loop ended"}));
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    ExpectBox(S.Driver.Boxes[0], kStopQuestion);
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "1.wav", "Extract.log"}));
+    EXPECT_EQ(ReadFile(S.Out("1.wav")), kLarge);
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), "=== Start ===\r\n"
+                                           "0.wav [00000100]: 00000124, 00000003\r\n"
+                                           "1.wav [0000010C]: 00000127, 00800003\r\n"
+                                           "=== Finish ===\r\n");
+    EXPECT_EQ(S.Form.memLog.Lines(), S.Outs({"0.wav", "1.wav"}));
+}
+
+// The box the run shows at its end, over the window at rest, is answered before the program ends.
+void CloseAndAnswerTheBox(TRunScene& S) {
+    const TClosedRun Run = CloseDuringARun(S, [&](TClosedRun& Closed) {
+        S.Driver.AnswerNextBox(TModalResult::Ok, [&] {
+            Closed.Steps.push_back("box");
+            Closed.AtBox = SeeWindow(S);
+        });
+    });
+    ExpectOnScreen(Run.AtBox, true, TFrmMain::TRunState::Idle);
+    EXPECT_EQ(Run.Steps, (std::vector<std::string>{"closed", "box", "run returned", "loop ended"}));
 }
 
 void ClosingTheWindowDuringARunStillShowsItsDamage(TRunScene& S) {
-    CloseDuringARun(
-        S, {TPakBuilder("SND").Record(0x20, 256, 1000).Entry(0x20, "two").Build(),
-            {{"Quorvin",
-              "Архив повреждён.\nНеполных файлов: 1 (данные записей выходят за конец архива).",
-              TMsgIcon::Warning, TMsgButtons::Ok}},
-            "=== Start ===\r\n0.wav [00000100]: 00000100, 000003E8\r\n=== Finish ===\r\n"});
+    WriteFile(S.PakPath, TPakBuilder("SND").Record(0x20, 256, 1000).Entry(0x20, "two").Build());
+    CloseAndAnswerTheBox(S);
+
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    ExpectBox(S.Driver.Boxes[0],
+              {"Quorvin",
+               "Архив повреждён.\nНеполных файлов: 1 (данные записей выходят за конец архива).",
+               TMsgIcon::Warning, TMsgButtons::Ok});
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "1.wav", "Extract.log"}));
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)), "=== Start ===\r\n"
+                                           "0.wav [00000100]: 00000100, 000003E8\r\n"
+                                           "1.wav [0000010C]: 00000118, 00000003\r\n"
+                                           "=== Finish ===\r\n");
 }
 
 void ClosingTheWindowDuringARunStillShowsItsError(TRunScene& S) {
-    fs::create_directories(FsPath(S.Out("0.wav"))); // a folder where the first file must go
-    CloseDuringARun(S,
-                    {TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Build(),
-                     {{"Quorvin", "Cannot create file \"" + S.Out("0.wav") + "\". Is a directory.",
-                       TMsgIcon::Error, TMsgButtons::Ok}},
-                     "=== Start ===\r\n"});
+    S.WriteEntries(3);
+    fs::create_directories(FsPath(S.Out("1.wav"))); // a folder where the second file must go
+    CloseAndAnswerTheBox(S);
+
+    ASSERT_EQ(S.Driver.Boxes.size(), 1u);
+    ExpectBox(S.Driver.Boxes[0],
+              {"Quorvin", "Cannot create file \"" + S.Out("1.wav") + "\". Is a directory.",
+               TMsgIcon::Error, TMsgButtons::Ok});
+    EXPECT_EQ(ReadFile(LogPath(S.OutDir)),
+              "=== Start ===\r\n0.wav [00000100]: 00000124, 00000007\r\n");
 }
 
 // Each "..." button brings up its chooser; what is picked there fills the box beside it, a cancel
@@ -480,8 +597,9 @@ constexpr TRunScenario kScenarios[] = {
      ANegativeCountIsRefusedByTheProgressBarBeforeAnythingIsMade},
     // The application ends in each of these: a test program plays each in a process, or with an
     // application, of its own.
-    {"ClosingTheWindowDuringARunEndsItAfterTheEntryShown",
-     ClosingTheWindowDuringARunEndsItAfterTheEntryShown},
+    {"ClosingTheWindowDuringARunLetsItGoOnToItsEnd", ClosingTheWindowDuringARunLetsItGoOnToItsEnd},
+    {"ClosingTheWindowDuringARunLeavesTheStopToTheButton",
+     ClosingTheWindowDuringARunLeavesTheStopToTheButton},
     {"ClosingTheWindowDuringARunStillShowsItsDamage",
      ClosingTheWindowDuringARunStillShowsItsDamage},
     {"ClosingTheWindowDuringARunStillShowsItsError", ClosingTheWindowDuringARunStillShowsItsError},
