@@ -398,7 +398,7 @@ std::string SlowArchive() {
 void WhileTheLargeEntryIsCopied(TRunScene& S, std::optional<TWindowSeen>& Seen,
                                 std::function<void()> Then) {
     S.Driver.Poll([&S, &Seen, Then = std::move(Then)] {
-        if (SizeOf(WritingName(S.Out("1.wav"))) == 0) {
+        if (WritingSize(S.Out("1.wav")) == 0) {
             return false;
         }
         Seen = SeeWindow(S);
