@@ -42,13 +42,19 @@ std::vector<bool> SharedStretches(const TTableSurvey& Survey) {
     return Shared;
 }
 
-// An entry that is not replaced but reaches past the original's end would hold what is appended
-// there: the bytes it unpacks to would change.
-void RefuseEntriesPastTheEnd(const TTableSurvey& Survey, TPackPlan& Plan) {
+// For each record, whether the plan replaces its entry.
+std::vector<bool> ReplacedEntries(const TTableSurvey& Survey, const TPackPlan& Plan) {
     std::vector<bool> Replaced(Survey.Records.size(), false);
     for (const TReplacement& Replacement : Plan.Replacements) {
         Replaced[static_cast<std::size_t>(Replacement.Index)] = true;
     }
+    return Replaced;
+}
+
+// An entry that is not replaced but reaches past the original's end would hold what is appended
+// there: the bytes it unpacks to would change.
+void RefuseEntriesPastTheEnd(const TTableSurvey& Survey, const std::vector<bool>& Replaced,
+                             TPackPlan& Plan) {
     for (const TRecordView& View : Survey.Records) {
         const TEntryRecord& Record = View.Record;
         if (Record.IsLive() && !Replaced[static_cast<std::size_t>(View.Index)] && Record.Size > 0 &&
@@ -60,11 +66,8 @@ void RefuseEntriesPastTheEnd(const TTableSurvey& Survey, TPackPlan& Plan) {
 
 // A record that changes must not lie inside the data of an entry that stays: an entry that points
 // into the table would unpack to other bytes.
-void RefuseRecordsInsideEntries(const TTableSurvey& Survey, TPackPlan& Plan) {
-    std::vector<bool> Replaced(Survey.Records.size(), false);
-    for (const TReplacement& Replacement : Plan.Replacements) {
-        Replaced[static_cast<std::size_t>(Replacement.Index)] = true;
-    }
+void RefuseRecordsInsideEntries(const TTableSurvey& Survey, const std::vector<bool>& Replaced,
+                                TPackPlan& Plan) {
     for (const TReplacement& Replacement : Plan.Replacements) {
         if (Replacement.Offset == Replacement.Old.Offset &&
             Replacement.Size == Replacement.Old.Size) {
@@ -114,10 +117,11 @@ void PlaceReplacements(const TTableSurvey& Survey, const std::string& NewPak, TP
     if (Appends && Survey.EndedEarly) {
         Plan.Refused.push_back(TableCutShortText(NewPak));
     }
+    const std::vector<bool> Replaced = ReplacedEntries(Survey, Plan);
     if (Appends) {
-        RefuseEntriesPastTheEnd(Survey, Plan);
+        RefuseEntriesPastTheEnd(Survey, Replaced, Plan);
     }
-    RefuseRecordsInsideEntries(Survey, Plan);
+    RefuseRecordsInsideEntries(Survey, Replaced, Plan);
 }
 
 } // namespace quorvin

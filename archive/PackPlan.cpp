@@ -146,6 +146,12 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
     TPlanner Planner(Original, Survey, Between);
     TPackPlan& Plan = Planner.Plan;
     Plan.OriginalSize = Original.Size();
+    // Which file NewPak is, if any: the files read are compared with it as they are opened.
+    const std::optional<sys::TFileId> NewId = IdentifyFile(NewPak);
+    if (NewId && NewId == IdentifyFile(Folder)) {
+        Plan.Refused.push_back(NewIsFolderText(NewPak, Folder));
+        return Plan;
+    }
     // The file that replaces each entry, by index.
     std::map<std::int32_t, TReplacement> Chosen;
     for (const TFolderItem& Item : ListFolder(Folder)) {
@@ -164,6 +170,10 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
             continue;
         }
         TFileStream File(Path, TFileSharing::Readers);
+        if (File.Id() == NewId) {
+            Plan.Refused.push_back(NewIsInputText(NewPak, Path));
+            continue;
+        }
         if (!Planner.Differs(*Candidate, File)) {
             continue;
         }

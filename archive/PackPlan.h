@@ -48,7 +48,8 @@ struct TPackPlan {
     std::int64_t OriginalSize = 0;
     // One text per file of the folder that goes nowhere.
     std::vector<std::string> PassedOver;
-    // One text per file named after an entry that cannot go in; the plan is void while any is.
+    // One text per file named after an entry that cannot go in, and per reason the result cannot
+    // be written; the plan is void while any is.
     std::vector<std::string> Refused;
     // In the order of the entries.
     std::vector<TReplacement> Replacements;
@@ -57,8 +58,10 @@ struct TPackPlan {
 
 // Matches the files of Folder with the entries of the archive Original, whose table Survey holds,
 // compares each with its entry, and places the ones that differ. NewPak is named by the refusals
-// of the whole result (past 2 GiB, a table cut short that would grow). Between runs between two
-// files and between two pieces of a file compared: a front end may stop the plan there by throwing.
+// of the whole result (past 2 GiB, a table cut short that would grow), and is refused when it is
+// Folder itself or a file of Folder the plan reads, whatever name or link reaches it: the pack
+// never writes over what it reads. Between runs between two files and between two pieces of a file
+// compared: a front end may stop the plan there by throwing.
 TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::string& Folder,
                    const std::string& NewPak, const std::function<void()>& Between = {});
 

@@ -71,6 +71,15 @@ std::string SameFileText(const std::string& NewPak, const std::string& Original)
                       {NewPak, Original});
 }
 
+std::string NewIsInputText(const std::string& NewPak, const std::string& File) {
+    return FormatText(Tr("{0}: it is {1}, a file the pack reads: give another name"),
+                      {NewPak, File});
+}
+
+std::string NewIsFolderText(const std::string& NewPak, const std::string& Folder) {
+    return FormatText(Tr("{0}: it is the folder {1}: give another name"), {NewPak, Folder});
+}
+
 std::string ReplacementText(const TReplacement& Replacement) {
     const std::string Index = IntToStr(Replacement.Index);
     const std::string Size = IntToStr(Replacement.Size);

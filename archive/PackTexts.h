@@ -38,6 +38,9 @@ std::string RecordInsideEntryText(const std::string& File, std::int32_t Index,
                                   const std::string& KeptName, std::int32_t Kept);
 // ORIGINAL and NEW are the same file.
 std::string SameFileText(const std::string& NewPak, const std::string& Original);
+// NEW is a file of the folder that the pack reads, or the folder itself.
+std::string NewIsInputText(const std::string& NewPak, const std::string& File);
+std::string NewIsFolderText(const std::string& NewPak, const std::string& Folder);
 // An entry put back: "FILE: entry N, SIZE bytes, in place" or "..., appended at OFFSET".
 struct TReplacement;
 std::string ReplacementText(const TReplacement& Replacement);

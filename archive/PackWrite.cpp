@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace quorvin {
 
@@ -112,6 +113,12 @@ void WritePack(TFileStream& Original, const std::string& OriginalPath, const TPa
     TPackWriter Writer(Original, OriginalPath, Plan, NewPak, Progress);
     std::int64_t Cursor = 0;
     for (const TPatch& Patch : Patches) {
+        // The copy only goes forward: no patch may start inside the one before. The plan makes
+        // sure of it (records lie in the table, an entry replaced in place in a stretch past it
+        // that no other record shares); a plan that breaks it is a mistake, and is never written.
+        if (Patch.At < Cursor) {
+            throw std::logic_error("the patches of a pack overlap");
+        }
         Writer.CopyOriginal(Cursor, Patch.At - Cursor);
         if (Patch.From != nullptr) {
             Writer.CopyFile(*Patch.From);

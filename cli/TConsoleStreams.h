@@ -5,6 +5,8 @@
 // UTF-8 and the progress bar's escape sequences are understood while the program runs; the
 // console gets its own settings back at the end. Platform sides: posix/ and win32/.
 
+#include <cerrno>
+
 namespace quorvin {
 
 class TConsoleStreams {
@@ -25,6 +27,11 @@ public:
 
     // Whether a write to a stream failed, with Errno, because its reader has gone.
     static bool ReaderHasGone(int Errno) noexcept;
+
+    // Whether a write to standard output failed, with Errno, because the output has nowhere to go:
+    // its reader has gone, or the program was started without it (`>&-`). Asked right after the
+    // write, as ReaderHasGone is.
+    static bool OutputHasGone(int Errno) noexcept { return ReaderHasGone(Errno) || Errno == EBADF; }
 
 private:
     bool FOutIsTerminal = false;

@@ -29,8 +29,9 @@ std::string PackHelpText() {
               "  -h, --help     show this text and exit\n"
               "      --version  show the version and exit\n") +
            "\n" +
-           Tr("ORIGINAL is only read, and NEW may not name it. NEW appears only once it is\n"
-              "complete; a file it replaces stays as it was until then.\n") +
+           Tr("ORIGINAL and the files of FOLDER are only read: NEW may not name any file the\n"
+              "pack reads, nor FOLDER itself. NEW appears only once it is complete; a file it\n"
+              "replaces stays as it was until then.\n") +
            "\n" +
            Tr("Exit status: 0 done, 1 ORIGINAL was refused, 2 any other error (usage errors\n"
               "included), 130 stopped.\n") +

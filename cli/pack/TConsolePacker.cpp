@@ -4,6 +4,7 @@
 #include "archive/PackTexts.h"
 #include "archive/PackWrite.h"
 #include "cli/DamageText.h"
+#include "cli/TConsoleStreams.h"
 #include "cli/pack/PackCommandLine.h"
 #include "runtime/FileSystem.h"
 #include "runtime/TError.h"
@@ -87,16 +88,37 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     // The entries replaced, once they are (or, in a dry run, would be).
     std::int32_t InPlace = 0;
     for (const TReplacement& Replacement : Plan.Replacements) {
-        std::fprintf(FOut, "%s\n", ReplacementText(Replacement).c_str());
+        PrintLine(ReplacementText(Replacement));
         InPlace += Replacement.Placement == TPlacement::InPlace ? 1 : 0;
     }
     const auto Appended = static_cast<std::int32_t>(Plan.Replacements.size()) - InPlace;
-    if (std::fflush(FOut) != 0) {
-        Report(FormatText(Tr("cannot write the list of entries: {0}"), {SystemReason(errno)}));
+    if (FOutError == 0 && std::fflush(FOut) != 0) {
+        NoteOutputError(errno);
+    }
+    if (FOutError != 0 && !FOutGone) {
+        Report(FormatText(Tr("cannot write the list of entries: {0}"), {SystemReason(FOutError)}));
         return kFailed;
     }
     Report(PackSummaryText(InPlace, Appended, Line.DryRun));
     return kCompleted;
+}
+
+// The list of entries is the lesser part of the job: once standard output has nowhere to go (a
+// pipe into `head` that has had its lines, or no standard output at all), the pack goes on to its
+// end without it, and its status is its own. Any other error writing it fails the pack.
+void TConsolePacker::PrintLine(const std::string& Line) {
+    if (FOutError != 0) {
+        return;
+    }
+    std::fprintf(FOut, "%s\n", Line.c_str());
+    if (std::ferror(FOut) != 0) {
+        NoteOutputError(errno);
+    }
+}
+
+void TConsolePacker::NoteOutputError(int Errno) {
+    FOutError = Errno != 0 ? Errno : EIO;
+    FOutGone = TConsoleStreams::OutputHasGone(Errno);
 }
 
 void TConsolePacker::Report(const std::string& Msg) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The command line's pack, from its three paths to its exit status: the replaced entries go to
-// standard output, one a line; notes, messages and the progress bar to standard error.
+// standard output, one a line; notes, messages and the progress bar to standard error. Standard
+// output is checked here: a lost list is reported once, if at all.
 
 #include "cli/StopSignals.h"
 #include "cli/TProgressLine.h"
@@ -30,12 +31,19 @@ private:
     TExitStatus Pack(const TPackCommandLine& Line);
     // Writes "quorvin-pack: Msg" to standard error.
     void Report(const std::string& Msg);
+    // Writes Line to standard output, unless a write there failed before.
+    void PrintLine(const std::string& Line);
+    // A write to standard output failed with Errno.
+    void NoteOutputError(int Errno);
     // Where a pack may stop: between two pieces of work.
     void StopIfAsked() const;
 
     std::FILE* FOut;
     std::FILE* FErr;
     TProgressLine& FProgress;
+    // The first error writing standard output, 0 for none; whether it says the output has gone.
+    int FOutError = 0;
+    bool FOutGone = false;
     std::atomic<bool> FStopRequested = false;
 };
 

@@ -55,7 +55,9 @@ int Main(const std::vector<std::string>& Args) {
     TConsolePacker Packer(stdout, stderr, Progress);
     const TStopTarget StopTarget(Packer);
     CatchStopSignals();
-    return Finish(Packer.Run(Line));
+    // The packer checks its list of entries itself: standard output that has gone is no failure
+    // of the pack.
+    return Packer.Run(Line);
 }
 
 } // namespace

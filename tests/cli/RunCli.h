@@ -43,4 +43,7 @@ inline TResult RunCli(const std::vector<std::string>& Args, TLanguage Language) 
     return RunCli(Args, TAfterFirstLine::Nothing, Language);
 }
 
+// The same, the program started without a standard output at all, as `PROGRAM >&-` starts it.
+TResult RunCliWithoutOutput(const std::vector<std::string>& Args);
+
 } // namespace quorvin::test

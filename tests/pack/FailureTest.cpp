@@ -110,5 +110,25 @@ TEST_F(PackTest, AStopDuringTheWriteLeavesNoNewArchive) {
     EXPECT_EQ(ListDir(Temp.Path()), (std::vector<std::string>{"files", "original.pak"}));
 }
 
+// The writing copies the original forward only, between the bytes that change: a plan in which
+// two of them overlap is refused, never written wrong.
+TEST_F(PackTest, APlanWhosePatchesOverlapIsNotWritten) {
+    WriteFile(Original,
+              TPakBuilder("SND").Entry(0x20, Pattern(300, 1)).Entry(0x21, Pattern(400, 2)).Build());
+    Unpack(Original, Folder);
+    WriteFile(Folder + "/1.mp3", Pattern(100, 3));
+    TPackPlan Plan = Pack(false);
+    ASSERT_EQ(Plan.Replacements.size(), 1u);
+    ASSERT_EQ(Plan.Replacements[0].Placement, TPlacement::InPlace);
+    // Entry 0's record says its bytes go where entry 1's do.
+    TReplacement Other = Plan.Replacements[0];
+    Other.Index = 0;
+    Other.RecordOffset = kTableOffset;
+    Plan.Replacements.insert(Plan.Replacements.begin(), Other);
+    TFileStream Stream(Original, TFileSharing::Readers);
+    EXPECT_THROW(WritePack(Stream, Original, Plan, NewPak), std::logic_error);
+    EXPECT_EQ(ListDir(Temp.Path()), (std::vector<std::string>{"files", "original.pak"}));
+}
+
 } // namespace
 } // namespace quorvin::test

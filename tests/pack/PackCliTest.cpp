@@ -159,6 +159,54 @@ TEST_F(PackCliTest, ASymbolicLinkToTheOriginalIsRefused) {
 #endif
 }
 
+// `quorvin-pack ... | head -1`, or `>&-`: the list of entries is the lesser part of the job. The
+// pack goes on to its end without it, its status is its own, and the lost list is not reported.
+TEST_F(TPackFixture, ALostStandardOutputChangesNothingOfThePack) {
+    constexpr int Count = 2'000; // lines enough to fill a pipe twice over
+    TPakBuilder Builder("SND"), Changed("SND");
+    for (int i = 0; i < Count; ++i) {
+        Builder.Entry(0x20, "x");
+        Changed.Entry(0x20, "y");
+    }
+    WriteFile(Original, Builder.Build());
+    Unpack(Original, Folder);
+    std::filesystem::remove(FsPath(Folder + PathDelim + "Extract.log"));
+    for (const std::string& Name : ListDir(Folder)) {
+        WriteFile(Folder + PathDelim + Name, "y");
+    }
+    const std::string Replaced = "2000 entries replaced (2000 in place, 0 appended)";
+    const std::string Planned =
+        "2000 entries would be replaced (2000 in place, 0 appended); nothing written";
+    const struct {
+        const char* Name;
+        bool DryRun;
+        bool Closed; // else a pipe whose reader goes after the first line
+        std::string Summary;
+    } Cases[] = {
+        {"a pipe", false, false, Replaced},
+        {"closed", false, true, Replaced},
+        {"a pipe, a dry run", true, false, Planned},
+        {"closed, a dry run", true, true, Planned},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::string> Args = {Original, Folder, NewPak};
+        if (Case.DryRun) {
+            Args.insert(Args.begin(), "-n");
+        }
+        const TResult Result =
+            Case.Closed ? RunCliWithoutOutput(Args) : RunCli(Args, TAfterFirstLine::CloseOutput);
+        EXPECT_EQ(Result.Status, 0) << Result.Err;
+        EXPECT_EQ(Result.Err, "quorvin-pack: " + Case.Summary + "\n");
+        if (Case.DryRun) {
+            EXPECT_FALSE(FileExists(NewPak));
+        } else {
+            EXPECT_EQ(ReadFile(NewPak), Changed.Build());
+            std::filesystem::remove(FsPath(NewPak));
+        }
+    }
+}
+
 TEST_F(PackCliTest, HelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);

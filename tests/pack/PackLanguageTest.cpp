@@ -75,6 +75,20 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          File0 + ": запись 0, 301 байт, дописана со смещения " + Size +
              "\n"
              "quorvin-pack: заменена 1 запись (0 на своём месте, 1 в конце)\n"},
+        {"a file the pack reads",
+         {Original, Folder, File2},
+         {},
+         2,
+         "quorvin-pack: " + File2 + ": it is " + File2 +
+             ", a file the pack reads: give another name\n",
+         "quorvin-pack: " + File2 + ": это и есть " + File2 +
+             ", файл, который читается при упаковке: укажите другое имя\n"},
+        {"the folder",
+         {Original, Folder, Folder},
+         {},
+         2,
+         "quorvin-pack: " + Folder + ": it is the folder " + Folder + ": give another name\n",
+         "quorvin-pack: " + Folder + ": это и есть папка " + Folder + ": укажите другое имя\n"},
         {"an empty record",
          {Original, Folder, NewPak},
          {{Folder + D + "1.mp3", "new"}},

@@ -29,21 +29,20 @@ std::vector<std::string> EnvironmentFor(TLanguage Language) {
     return Variables;
 }
 
-} // namespace
-
-bool CanRunIn(TLanguage) {
-    return true;
-}
-
-TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
-               TLanguage Language) {
+// The child, its standard output a pipe or, without WithOutput, closed.
+TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+            TLanguage Language, bool WithOutput) {
     int OutPipe[2], ErrPipe[2];
     if (pipe2(OutPipe, O_CLOEXEC) != 0 || pipe2(ErrPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], STDOUT_FILENO);
+    if (WithOutput) {
+        posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addclose(&Actions, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], STDERR_FILENO);
     std::vector<char*> Argv{const_cast<char*>(QUORVIN_CLI_PROGRAM)};
     for (const auto& Arg : Args) {
@@ -103,6 +102,21 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     waitpid(Pid, &Status, 0);
     Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
     return Result;
+}
+
+} // namespace
+
+bool CanRunIn(TLanguage) {
+    return true;
+}
+
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+               TLanguage Language) {
+    return Run(Args, AfterFirstLine, Language, true);
+}
+
+TResult RunCliWithoutOutput(const std::vector<std::string>& Args) {
+    return Run(Args, TAfterFirstLine::Nothing, TLanguage::English, false);
 }
 
 } // namespace quorvin::test

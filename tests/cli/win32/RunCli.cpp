@@ -96,15 +96,9 @@ template <typename TOnData> void ReadAll(HANDLE Pipe, std::string& Sink, TOnData
     }
 }
 
-} // namespace
-
-bool CanRunIn(TLanguage Language) {
-    const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-    return Russian == (Language == TLanguage::Russian);
-}
-
-TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
-               TLanguage Language) {
+// The child, its standard output a pipe or, without WithOutput, no handle at all.
+TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+            TLanguage Language, bool WithOutput) {
     if (!CanRunIn(Language)) {
         throw std::logic_error("a child speaks its parent's language only");
     }
@@ -116,6 +110,9 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     }
     SetHandleInformation(OutRead.Get(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(ErrRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    if (!WithOutput) {
+        SetHandleInformation(OutWrite.Get(), HANDLE_FLAG_INHERIT, 0);
+    }
     THandle Input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherited,
                               OPEN_EXISTING, 0, nullptr));
 
@@ -128,7 +125,7 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESTDHANDLES;
     Startup.hStdInput = Input.Get();
-    Startup.hStdOutput = OutWrite.Get();
+    Startup.hStdOutput = WithOutput ? OutWrite.Get() : nullptr;
     Startup.hStdError = ErrWrite.Get();
     PROCESS_INFORMATION Child{};
     if (!CreateProcessW(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -162,6 +159,22 @@ TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstL
     GetExitCodeProcess(Process.Get(), &Code);
     Result.Status = static_cast<int>(Code);
     return Result;
+}
+
+} // namespace
+
+bool CanRunIn(TLanguage Language) {
+    const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    return Russian == (Language == TLanguage::Russian);
+}
+
+TResult RunCli(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine,
+               TLanguage Language) {
+    return Run(Args, AfterFirstLine, Language, true);
+}
+
+TResult RunCliWithoutOutput(const std::vector<std::string>& Args) {
+    return Run(Args, TAfterFirstLine::Nothing, TLanguage::English, false);
 }
 
 } // namespace quorvin::test
