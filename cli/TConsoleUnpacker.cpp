@@ -94,8 +94,9 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     FProgress.Show(Entry.Index);
 }
 
-// The list of files is the lesser part of the job: once standard output has lost its reader (a
-// pipe into `head`), the run goes on to its end without it.
+// The list of files is the lesser part of the job: once standard output has nowhere to go (a pipe
+// into `head` that has had its lines, or no standard output at all), the run goes on to its end
+// without it.
 void TConsoleUnpacker::PrintPath(const std::string& Path) {
     if (FListReaderGone || FQuiet) {
         return;
@@ -103,7 +104,7 @@ void TConsoleUnpacker::PrintPath(const std::string& Path) {
     const bool FailedBefore = std::ferror(FOut) != 0;
     std::fputs(Path.c_str(), FOut);
     std::fputc('\n', FOut);
-    if (!FailedBefore && std::ferror(FOut) != 0 && TConsoleStreams::ReaderHasGone(errno)) {
+    if (!FailedBefore && std::ferror(FOut) != 0 && TConsoleStreams::OutputHasGone(errno)) {
         FListReaderGone = true;
     }
 }

@@ -15,7 +15,7 @@ TExitStatus RunUnpackCommand(TConsoleUnpacker& Unpacker, std::FILE* Out, const s
         const auto Outcome = Unpacker.Run(PakFile, Dir);
         // A list that lost its reader is no failure of the run, whose own status stands.
         if (std::fflush(Out) != 0 && !Unpacker.ListReaderGone() &&
-            !TConsoleStreams::ReaderHasGone(errno)) {
+            !TConsoleStreams::OutputHasGone(errno)) {
             Unpacker.Report(
                 FormatText(Tr("cannot write the list of files: {0}"), {SystemReason(errno)}));
             return kFailed;

@@ -4,11 +4,13 @@
 #include "archive/PackTexts.h"
 #include "archive/PackWrite.h"
 #include "cli/DamageText.h"
+#include "cli/LeftoversText.h"
 #include "cli/TConsoleStreams.h"
 #include "cli/pack/PackCommandLine.h"
 #include "runtime/FileSystem.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/TemporaryFiles.h"
 #include "runtime/Translation.h"
 
 #include <cerrno>
@@ -77,6 +79,11 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         return kFailed;
     }
     if (!Line.DryRun) {
+        // The temporary files that packs killed before their time left beside NEW are found by
+        // one reading of its folder.
+        if (const int Removed = RemoveLeftoverTemporariesBeside(Line.NewPak); Removed > 0) {
+            Report(LeftoversRemovedText(Removed));
+        }
         FProgress.Reset(ProgressUnits(Plan.ResultSize));
         WritePack(Original, Line.Original, Plan, Line.NewPak,
                   [this](std::int64_t Done, std::int64_t) {

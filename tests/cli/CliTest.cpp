@@ -5,6 +5,7 @@
 #include "runtime/TFileStream.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserFiles.h"
 #include "tools/PakBuilder.h"
 
 #include <algorithm>
@@ -172,6 +173,31 @@ TEST_F(TCli, WarnsOfEveryDamagedEntryAndOfACutTableAndExitsWithThree) {
     EXPECT_EQ(ReadFile(OutDir + "/0.wav"), "");
 }
 
+TEST_F(TCli, TouchesNoFileOfTheUsersAndRemovesWhatKilledRunsLeft) {
+    WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "one").Build());
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        bool Removed;
+    } Cases[] = {
+        {"a run", {PakPath, OutDir}, 0, true},
+        {"a run refused", {Temp / "missing.pak", OutDir}, 1, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        fs::remove_all(FsPath(OutDir));
+        fs::create_directories(FsPath(OutDir));
+        const TUserFiles Files(OutDir, "0.wav");
+        const TResult Result = RunCli(Case.Args);
+        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
+        Files.ExpectAfterwards(Case.Removed);
+        EXPECT_EQ(Result.Err.find(TUserFiles::kRemovedLine) != std::string::npos, Case.Removed)
+            << Result.Err;
+        EXPECT_EQ(FileExists(OutDir + PathDelim + "0.wav"), Case.Status == 0);
+    }
+}
+
 TEST_F(TCli, PrintsOnlyTheFilesItCompleted) {
     WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "one").Entry(0x20, "two").Build());
     fs::create_directories(FsPath(OutDir + "/1.wav")); // a folder where the second file goes
@@ -290,15 +316,23 @@ TEST_F(TCli, AListNobodyReadsAnyMoreDoesNotCutTheRunShort) {
         }
         WriteFile(PakPath, Bytes);
 
-        const TResult Result = RunCli({PakPath, OutDir}, TAfterFirstLine::CloseOutput);
+        // Its reader gone after the first line, as with `| head -1`, or none at all (`>&-`).
+        for (const bool Closed : {false, true}) {
+            SCOPED_TRACE(Closed ? "no standard output" : "reader gone");
+            fs::remove_all(OutDir);
+            const TResult Result = Closed ? RunCliWithoutOutput({PakPath, OutDir})
+                                          : RunCli({PakPath, OutDir}, TAfterFirstLine::CloseOutput);
 
-        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
-        EXPECT_LT(std::count(Result.Out.begin(), Result.Out.end(), '\n'), Count);
-        EXPECT_EQ(ListDir(OutDir).size(), static_cast<std::size_t>(Count) + 1);
-        const std::string Log = ReadFile(LogPath(OutDir));
-        EXPECT_EQ(std::count(Log.begin(), Log.end(), '\n'), Count + 2);
-        EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));
-        EXPECT_EQ(Result.Err.find("cannot write"), std::string::npos) << Result.Err;
+            EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
+            EXPECT_LT(std::count(Result.Out.begin(), Result.Out.end(), '\n'), Count);
+            EXPECT_EQ(ListDir(OutDir).size(), static_cast<std::size_t>(Count) + 1);
+            const std::string Log = ReadFile(LogPath(OutDir));
+            EXPECT_EQ(std::count(Log.begin(), Log.end(), '\n'), Count + 2);
+            EXPECT_TRUE(Log.ends_with("=== Finish ===\r\n"));
+            EXPECT_EQ(Result.Err.find("cannot write"), std::string::npos) << Result.Err;
+            // No path went into a file of the run's in place of the output that was not there.
+            EXPECT_EQ(ReadFile(OutDir + PathDelim + "0000.wav"), "x");
+        }
     }
 }
 

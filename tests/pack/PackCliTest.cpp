@@ -3,6 +3,7 @@
 #include "archive/PackTexts.h"
 #include "tests/cli/RunCli.h"
 #include "tests/pack/PackFixture.h"
+#include "tests/support/UserFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +46,29 @@ TEST_F(PackCliTest, ASessionReplacesTheChangedSoundAndReportsEachLine) {
     Expected["0.wav"] = Pattern(400, 7);
     EXPECT_EQ(Unpacked(NewPak), Expected);
     EXPECT_EQ(ReadFile(Original), Bytes);
+}
+
+TEST_F(PackCliTest, TouchesNoFileOfTheUsersAndRemovesWhatKilledPacksLeft) {
+    WriteFile(Folder + "/0.wav", Pattern(400, 7));
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        bool Removed;
+    } Cases[] = {
+        {"a pack", {Original, Folder, NewPak}, 0, true},
+        {"a dry run", {"--dry-run", Original, Folder, NewPak}, 0, false},
+        {"a pack refused", {Temp / "missing.pak", Folder, NewPak}, 1, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TUserFiles Files(Temp.Path(), "new.pak");
+        const TResult Result = RunCli(Case.Args);
+        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
+        Files.ExpectAfterwards(Case.Removed);
+        EXPECT_EQ(Result.Err.find(TUserFiles::kRemovedLine) != std::string::npos, Case.Removed)
+            << Result.Err;
+    }
 }
 
 TEST_F(PackCliTest, ADryRunSaysWhatWouldBeReplacedAndWritesNothing) {
