@@ -18,8 +18,10 @@ struct TWorkload {
     std::int32_t EntrySize = 0;
     // Timed repetitions of each side (the run and the floor).
     int Reps = 0;
-    // The highest run/floor ratio that still passes.
+    // The highest run/floor ratio that still passes, into an empty folder and (--rerun) into one
+    // that holds every file already.
     double Target = 0;
+    double RerunTarget = 0;
     // A texture archive, unpacked with its headers cut off; its floor is then the plain run,
     // which writes every entry whole.
     bool CutHeaders = false;
@@ -33,14 +35,14 @@ struct TWorkload {
 };
 
 inline constexpr std::array<TWorkload, 6> kWorkloads = {{
-    {"big", 8, 128 << 20, 5, 1.10},
-    {"small", 100'000, 1 << 10, 7, 1.25},
-    {"medium", 10'000, 64 << 10, 7, 1.25},
-    {"textures", 100'000, 1 << 10, 7, 1.25, true},
+    {"big", 8, 128 << 20, 5, 1.05, 1.05},
+    {"small", 100'000, 1 << 10, 7, 1.20, 1.25},
+    {"medium", 10'000, 64 << 10, 7, 1.25, 1.25},
+    {"textures", 100'000, 1 << 10, 7, 1.25, 1.25, true},
     // Its search walks up to four chains of packets a byte, each step a few dozen instructions,
     // against a floor that copies in the kernel: what must hold is a bound, not a small ratio.
-    {"falsestarts", 1, 100'000'000, 5, 50.00, true, true},
-    {"pack", 1024, 1 << 20, 5, 1.10, false, false, true},
+    {"falsestarts", 1, 100'000'000, 5, 50.00, 50.00, true, true},
+    {"pack", 1024, 1 << 20, 5, 1.10, 1.10, false, false, true},
 }};
 
 // The workload of that name, or nullptr.

@@ -223,7 +223,7 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
     return Result;
 }
 
-void PrintTimes(const std::vector<TResult>& Results) {
+void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
     std::printf("\n%-8s %8s %8s %4s %10s %10s %7s %6s %7s %12s %12s\n", "workload", "entries",
                 "entry", "reps", "run s", "floor s", "ratio", "target", "verdict", "run us/ent",
                 "floor us/ent");
@@ -240,15 +240,16 @@ void PrintTimes(const std::vector<TResult>& Results) {
         // A repetition times both sides back to back: each is its own comparison, which the
         // machine's drifting pace does not skew.
         const double Ratio = BothSides ? MedianRatio(Result.RunSeconds, Result.FloorSeconds) : 0;
+        const double Target = Rerun ? Load.RerunTarget : Load.Target;
         const char* Verdict = !BothSides             ? "-"
                               : Result.OutputsDiffer ? "DIFF"
-                              : Ratio <= Load.Target ? "PASS"
+                              : Ratio <= Target      ? "PASS"
                                                      : "OVER";
         const int Reps =
             static_cast<int>(std::max(Result.RunSeconds.size(), Result.FloorSeconds.size()));
         std::printf("%-8s %8d %8s %4d %10.4f %10.4f %7.3f %6.2f %7s %12.2f %12.2f\n", Name.c_str(),
                     Load.Count, FormatBytes(Load.EntrySize).c_str(), Reps, Run, Floor, Ratio,
-                    Load.Target, Verdict, Run / Load.Count * 1e6, Floor / Load.Count * 1e6);
+                    Target, Verdict, Run / Load.Count * 1e6, Floor / Load.Count * 1e6);
     }
     std::printf("\nEvery repetition, in seconds:\n");
     for (const TResult& Result : Results) {
@@ -354,7 +355,7 @@ int main(int argc, char** argv) {
             Status = 1;
         }
     }
-    PrintTimes(Results);
+    PrintTimes(Results, Options.Rerun);
     PrintMemory(Results);
     std::fclose(PathSink);
     return Status;
