@@ -1,5 +1,6 @@
 #include "bench/FloorRun.h"
 
+#include "bench/FloorFormat.h"
 #include "runtime/TFileHandle.h"
 
 #include <cerrno>
@@ -14,27 +15,14 @@ namespace quorvin {
 
 namespace {
 
+using bench::DecodeLE32;
+using bench::FormatName;
+
 constexpr off_t kTableStart = 256;
 constexpr off_t kRecordBytes = 12;
 
 [[noreturn]] void ThrowSystemError(int Errno, const std::string& What) {
     throw std::system_error(Errno, std::generic_category(), What);
-}
-
-std::int32_t DecodeLE32(const unsigned char* Bytes) {
-    return static_cast<std::int32_t>(std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 |
-                                     std::uint32_t{Bytes[2]} << 16 | std::uint32_t{Bytes[3]} << 24);
-}
-
-// Writes the entry's name, "<Index with Digits digits><extension>", into Name.
-int FormatName(char* Name, std::size_t Room, std::int32_t Index, int Digits, std::int32_t Code) {
-    if (Code == 0x20) {
-        return std::snprintf(Name, Room, "%0*d.wav", Digits, Index);
-    }
-    if (Code == 0x21) {
-        return std::snprintf(Name, Room, "%0*d.mp3", Digits, Index);
-    }
-    return std::snprintf(Name, Room, "%0*d.%02X", Digits, Index, static_cast<unsigned>(Code));
 }
 
 // One line of the log, with an open, a write and a close of its own.

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/OptionReader.h"
+#include "runtime/FileSystem.h"
 #include "runtime/Translation.h"
 
 #include <algorithm>
@@ -113,12 +114,7 @@ TIndexRange ParseIndexRange(const std::string& Text) {
 }
 
 std::string DefaultFolderFor(const std::string& Archive) {
-#ifdef _WIN32
-    const std::size_t Slash = Archive.find_last_of("/\\:");
-#else
-    const std::size_t Slash = Archive.rfind('/');
-#endif
-    std::string Name = Archive.substr(Slash == std::string::npos ? 0 : Slash + 1);
+    std::string Name = Archive.substr(NameStart(Archive));
     const std::size_t Dot = Name.rfind('.');
     // A name with no extension to take off ("data", ".pak", "..") would name the archive itself
     // or a folder that is there already.

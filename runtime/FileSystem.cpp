@@ -98,6 +98,15 @@ TFolderFailure ForceDirectories(const std::string& Dir) {
 }
 
 // The names are UTF-8 both ways, whatever the system's code page.
+std::size_t NameStart(const std::string& Path) {
+#ifdef _WIN32
+    const std::size_t Delim = Path.find_last_of("\\/:");
+#else
+    const std::size_t Delim = Path.rfind('/');
+#endif
+    return Delim == std::string::npos ? 0 : Delim + 1;
+}
+
 // Through the system's own calls, which take a Windows path of any length (std::filesystem in
 // the MinGW run-time does not).
 std::vector<TFolderItem> ListFolder(const std::string& Dir) {

@@ -4,6 +4,7 @@
 
 #include "runtime/Sys.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ inline constexpr char PathDelim = '\\';
 #else
 inline constexpr char PathDelim = '/';
 #endif
+
+// Where the last part of Path, its name in its folder, begins: after the last separator (on
+// Windows after a drive's colon as well), or at 0.
+std::size_t NameStart(const std::string& Path);
 
 // True when Name names something that exists and is not a folder. An empty name is no file.
 bool FileExists(const std::string& Name);

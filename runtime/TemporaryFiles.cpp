@@ -21,16 +21,6 @@ constexpr std::string_view kMark = ".quorvin-";
 constexpr std::string_view kRandomLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLength = 8;
 
-// Where the last part of Path begins.
-std::size_t LastPartOf(const std::string& Path) {
-#ifdef _WIN32
-    const std::size_t Delim = Path.find_last_of("\\/:");
-#else
-    const std::size_t Delim = Path.rfind('/');
-#endif
-    return Delim == std::string::npos ? 0 : Delim + 1;
-}
-
 // Random enough that two writers never pick one name by chance, even where the system's own
 // source of randomness is a poor one: each thread's generator is seeded from it, the clock and
 // the thread.
@@ -58,7 +48,7 @@ bool StillNamed(int Fd, const std::string& Name) {
 } // namespace
 
 std::string TemporaryNameFor(const std::string& Path) {
-    const std::size_t Last = LastPartOf(Path);
+    const std::size_t Last = NameStart(Path);
     std::string Name = Path.substr(0, Last) + '.' + Path.substr(Last) + std::string(kMark);
     std::uint64_t Random = NextRandom();
     for (std::size_t i = 0; i < kRandomLength; ++i) {
@@ -141,7 +131,7 @@ int RemoveLeftoverTemporaries(const std::string& Folder) {
 }
 
 int RemoveLeftoverTemporariesBeside(const std::string& Path) {
-    const std::size_t Last = LastPartOf(Path);
+    const std::size_t Last = NameStart(Path);
     return RemoveLeftovers(Last == 0 ? std::string(".") : Path.substr(0, Last),
                            Path.substr(0, Last));
 }

@@ -11,6 +11,8 @@
 // (its parent must exist). No checks of the folder or the log, no temporary files, no output.
 // Exit status: 0 done, 1 a call failed, 2 usage.
 
+#include "bench/FloorFormat.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,9 @@
 
 namespace {
 
+using quorvin::bench::DecodeLE32;
+using quorvin::bench::FormatName;
+
 constexpr std::uint64_t kTableStart = 256;
 constexpr std::uint64_t kRecordBytes = 12;
 
@@ -27,22 +32,6 @@ int Fail(const char* What, const std::wstring& Path) {
     std::fprintf(stderr, "quorvin-floor: %s %ls: Windows error %lu\n", What, Path.c_str(),
                  GetLastError());
     return 1;
-}
-
-std::int32_t DecodeLE32(const unsigned char* Bytes) {
-    return static_cast<std::int32_t>(std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 |
-                                     std::uint32_t{Bytes[2]} << 16 | std::uint32_t{Bytes[3]} << 24);
-}
-
-// Writes the entry's name, "<Index with Digits digits><extension>", into Name.
-int FormatName(char* Name, std::size_t Room, std::int32_t Index, int Digits, std::int32_t Code) {
-    if (Code == 0x20) {
-        return std::snprintf(Name, Room, "%0*d.wav", Digits, Index);
-    }
-    if (Code == 0x21) {
-        return std::snprintf(Name, Room, "%0*d.mp3", Digits, Index);
-    }
-    return std::snprintf(Name, Room, "%0*d.%02X", Digits, Index, static_cast<unsigned>(Code));
 }
 
 // One line of the log, with an open, a write and a close of its own.

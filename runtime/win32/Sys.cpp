@@ -169,9 +169,10 @@ int Open(const char* Path, int Flags, mode_t) {
         return -1;
     }
     if (Removable && !MarkForRemoval(Handle, true)) {
+        // The file was made here (O_EXCL), and can be removed once nobody has it open.
         const int Error = win32::ErrnoFromWin32(GetLastError());
-        DeleteFileW(Name->c_str());
         CloseHandle(Handle);
+        DeleteFileW(Name->c_str());
         errno = Error;
         return -1;
     }

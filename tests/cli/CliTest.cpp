@@ -175,27 +175,13 @@ TEST_F(TCli, WarnsOfEveryDamagedEntryAndOfACutTableAndExitsWithThree) {
 
 TEST_F(TCli, TouchesNoFileOfTheUsersAndRemovesWhatKilledRunsLeft) {
     WriteFile(PakPath, TPakBuilder("SND").Entry(0x20, "one").Build());
-    const struct {
-        const char* Name;
-        std::vector<std::string> Args;
-        int Status;
-        bool Removed;
-    } Cases[] = {
-        {"a run", {PakPath, OutDir}, 0, true},
-        {"a run refused", {Temp / "missing.pak", OutDir}, 1, false},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        fs::remove_all(FsPath(OutDir));
-        fs::create_directories(FsPath(OutDir));
-        const TUserFiles Files(OutDir, "0.wav");
-        const TResult Result = RunCli(Case.Args);
-        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
-        Files.ExpectAfterwards(Case.Removed);
-        EXPECT_EQ(Result.Err.find(TUserFiles::kRemovedLine) != std::string::npos, Case.Removed)
-            << Result.Err;
-        EXPECT_EQ(FileExists(OutDir + PathDelim + "0.wav"), Case.Status == 0);
-    }
+    fs::create_directories(FsPath(OutDir));
+    TUserFiles::ExpectAround(OutDir, "0.wav",
+                             {
+                                 {"a run refused", {Temp / "missing.pak", OutDir}, 1, false},
+                                 {"a run", {PakPath, OutDir}, 0, true},
+                             });
+    EXPECT_EQ(ReadFile(OutDir + PathDelim + "0.wav"), "one");
 }
 
 TEST_F(TCli, PrintsOnlyTheFilesItCompleted) {

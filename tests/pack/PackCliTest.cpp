@@ -50,25 +50,14 @@ TEST_F(PackCliTest, ASessionReplacesTheChangedSoundAndReportsEachLine) {
 
 TEST_F(PackCliTest, TouchesNoFileOfTheUsersAndRemovesWhatKilledPacksLeft) {
     WriteFile(Folder + "/0.wav", Pattern(400, 7));
-    const struct {
-        const char* Name;
-        std::vector<std::string> Args;
-        int Status;
-        bool Removed;
-    } Cases[] = {
-        {"a pack", {Original, Folder, NewPak}, 0, true},
-        {"a dry run", {"--dry-run", Original, Folder, NewPak}, 0, false},
-        {"a pack refused", {Temp / "missing.pak", Folder, NewPak}, 1, false},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        const TUserFiles Files(Temp.Path(), "new.pak");
-        const TResult Result = RunCli(Case.Args);
-        EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
-        Files.ExpectAfterwards(Case.Removed);
-        EXPECT_EQ(Result.Err.find(TUserFiles::kRemovedLine) != std::string::npos, Case.Removed)
-            << Result.Err;
-    }
+    TUserFiles::ExpectAround(
+        Temp.Path(), "new.pak",
+        {
+            {"a pack refused", {Temp / "missing.pak", Folder, NewPak}, 1, false},
+            {"a dry run", {"--dry-run", Original, Folder, NewPak}, 0, false},
+            {"a pack", {Original, Folder, NewPak}, 0, true},
+        });
+    EXPECT_TRUE(FileExists(NewPak));
 }
 
 TEST_F(PackCliTest, ADryRunSaysWhatWouldBeReplacedAndWritesNothing) {

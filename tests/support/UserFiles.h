@@ -6,6 +6,7 @@
 // begin, and never touch the former, whether they go on to write or are refused.
 
 #include "runtime/FileSystem.h"
+#include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,29 @@ public:
         }
         for (const std::string& File : FLeftovers) {
             EXPECT_EQ(FileExists(Path(File)), !Removed) << File;
+        }
+    }
+
+    // One run of the program the test program runs (RunCli), and what it must do of them.
+    struct TRun {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        // The leftovers are removed, and standard error says so.
+        bool Removed;
+    };
+
+    // Each run, with the files planted afresh in Dir beside Name.
+    static void ExpectAround(const std::string& Dir, const std::string& Name,
+                             const std::vector<TRun>& Runs) {
+        for (const TRun& Run : Runs) {
+            SCOPED_TRACE(Run.Name);
+            const TUserFiles Files(Dir, Name);
+            const TResult Result = RunCli(Run.Args);
+            EXPECT_EQ(Result.Status, Run.Status) << Result.Err;
+            Files.ExpectAfterwards(Run.Removed);
+            EXPECT_EQ(Result.Err.find(kRemovedLine) != std::string::npos, Run.Removed)
+                << Result.Err;
         }
     }
 
