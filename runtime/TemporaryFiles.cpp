@@ -52,7 +52,8 @@ std::string TemporaryNameFor(const std::string& Path) {
     std::string Name = Path.substr(0, Last) + '.' + Path.substr(Last) + std::string(kMark);
     std::uint64_t Random = NextRandom();
     for (std::size_t i = 0; i < kRandomLength; ++i) {
-        Name += kRandomLetters[Random % kRandomLetters.size()];
+        // Less than the count of letters, which fits any size_t.
+        Name += kRandomLetters[static_cast<std::size_t>(Random % kRandomLetters.size())];
         Random /= kRandomLetters.size();
     }
     return Name;
