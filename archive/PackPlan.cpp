@@ -3,9 +3,12 @@
 #include "archive/Naming.h"
 #include "archive/PackPlacement.h"
 #include "archive/PackTexts.h"
+#include "archive/PackTextures.h"
+#include "archive/PayloadConvert.h"
 #include "archive/PayloadCut.h"
 #include "archive/TEntryReader.h"
 #include "runtime/FileSystem.h"
+#include "runtime/NumberText.h"
 #include "runtime/TFileStream.h"
 
 #include <algorithm>
@@ -48,13 +51,28 @@ std::optional<std::int64_t> EntryNumberOf(const std::string& Name) {
     return Number > INT32_MAX ? -1 : Number;
 }
 
+// What a file of the folder holds of its entry: all of it, the payload behind the game's header,
+// or a texture's pixels as a PNG image.
+enum class TFileForm { Whole, Cut, Png };
+
 // A file of the folder matched with its entry, before it is compared.
 struct TCandidate {
     std::int32_t Index = 0;
     std::string Name;
     std::string Path;
     std::int64_t Kept = 0;
+    TFileForm Form = TFileForm::Whole;
 };
+
+// Files read whole to be looked into (textures, models) may be no longer than this; the game's
+// are a small fraction of it.
+constexpr std::int64_t kMaxReadWhole = std::int64_t{256} << 20;
+
+std::vector<std::byte> ReadWhole(TStream& Stream, std::int64_t Offset, std::int64_t Count) {
+    std::vector<std::byte> Bytes(static_cast<std::size_t>(Count));
+    Bytes.resize(static_cast<std::size_t>(Stream.ReadApart(Offset, Bytes.data(), Count)));
+    return Bytes;
+}
 
 class TPlanner {
 public:
@@ -63,11 +81,17 @@ public:
 
     TPackPlan Plan;
 
-    // The entry a file named like one goes into; nullopt when it is refused (and Plan says why).
+    // The entry a file named like one goes into; nullopt when it goes nowhere (and Plan says why).
     std::optional<TCandidate> Match(const std::string& Name, const std::string& Path,
                                     std::int64_t Number);
     // Whether the file holds other bytes than its entry (from Kept on).
     bool Differs(const TCandidate& Candidate, TFileStream& File);
+    // Whether the file, which differs from its entry, goes in: a texture written in the entry's
+    // own kind (into Encoded) unless its pixels are the entry's, a model only if it is whole, a
+    // sound with a warning where it does not look like one. False when it is refused (and Plan
+    // says why) or changes nothing.
+    bool Admit(const TCandidate& Candidate, TFileStream& File, const TPackOptions& Options,
+               std::vector<std::byte>& Encoded);
 
 private:
     void Refuse(const std::string& Path, const std::string& Reason) {
@@ -99,12 +123,20 @@ std::optional<TCandidate> TPlanner::Match(const std::string& Name, const std::st
         return TCandidate{View.Index, Name, Path, 0};
     }
     const TArchiveKind Kind = FSurvey.Header.Kind;
-    const std::string CutName =
-        PadNumber(View.Index, FSurvey.Digits) + (Kind == TArchiveKind::Texture ? ".tga" : ".3ds");
-    if (!HasGameHeaders(Kind) || Name != CutName) {
-        Refuse(Path, WrongNameReason(View.Index, HasGameHeaders(Kind) ? FormatText(Tr("{0} or {1}"),
-                                                                                   {Whole, CutName})
-                                                                      : Whole));
+    const std::string Padded = PadNumber(View.Index, FSurvey.Digits);
+    const std::string CutName = Padded + PayloadExtension(Kind);
+    const std::string ConvertedName = Padded + ConvertedExtension(Kind);
+    if (HasGameHeaders(Kind) && Name == ConvertedName && Kind == TArchiveKind::Model) {
+        Plan.PassedOver.push_back(PassedOverText(Path, ModelsGoBackAsText(CutName)));
+        return std::nullopt;
+    }
+    if (!HasGameHeaders(Kind) || (Name != CutName && Name != ConvertedName)) {
+        Refuse(Path,
+               WrongNameReason(View.Index, !HasGameHeaders(Kind) ? Whole
+                                           : Kind == TArchiveKind::Texture
+                                               ? FormatText(Tr("{0}, {1} or {2}"),
+                                                            {Whole, CutName, ConvertedName})
+                                               : FormatText(Tr("{0} or {1}"), {Whole, CutName})));
         return std::nullopt;
     }
     TStreamEntryReader Reader(FOriginal, View.Record.Offset, View.Extent.Stored);
@@ -114,11 +146,17 @@ std::optional<TCandidate> TPlanner::Match(const std::string& Name, const std::st
         Refuse(Path, NoPayloadReason(View.Index, Whole));
         return std::nullopt;
     }
-    return TCandidate{View.Index, Name, Path, Payload->Start};
+    return TCandidate{View.Index, Name, Path, Payload->Start,
+                      Name == ConvertedName ? TFileForm::Png : TFileForm::Cut};
 }
 
 bool TPlanner::Differs(const TCandidate& Candidate, TFileStream& File) {
     const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Candidate.Index)];
+    // A PNG image is another file than its entry's TGA image whatever it holds: its pixels are
+    // what Admit compares.
+    if (Candidate.Form == TFileForm::Png) {
+        return true;
+    }
     const std::int64_t Length = View.Extent.Stored - Candidate.Kept;
     if (File.Size() != Length) {
         return true;
@@ -139,10 +177,58 @@ bool TPlanner::Differs(const TCandidate& Candidate, TFileStream& File) {
     return false;
 }
 
+bool TPlanner::Admit(const TCandidate& Candidate, TFileStream& File, const TPackOptions& Options,
+                     std::vector<std::byte>& Encoded) {
+    const TArchiveKind Kind = FSurvey.Header.Kind;
+    if (Candidate.Form == TFileForm::Whole) {
+        const std::string Extension = Candidate.Name.substr(Candidate.Name.find('.'));
+        if (Kind == TArchiveKind::Sound && (Extension == ".wav" || Extension == ".mp3")) {
+            if (const auto Wrong = SoundLooksWrong(Extension, ReadWhole(File, 0, 16))) {
+                Plan.Warnings.push_back(EntryFileRefusedText(Candidate.Path, *Wrong));
+            }
+        }
+        return true;
+    }
+    if (File.Size() > kMaxReadWhole) {
+        Refuse(Candidate.Path,
+               FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxReadWhole)}));
+        return false;
+    }
+    const std::vector<std::byte> Bytes = ReadWhole(File, 0, File.Size());
+    if (Kind == TArchiveKind::Model) {
+        if (const auto Why = NotAWholeModel(Bytes)) {
+            Refuse(Candidate.Path, *Why);
+            return false;
+        }
+        return true;
+    }
+    const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Candidate.Index)];
+    const std::vector<std::byte> Payload = ReadWhole(FOriginal, View.Record.Offset + Candidate.Kept,
+                                                     View.Extent.Stored - Candidate.Kept);
+    try {
+        TTextureReplacement Texture =
+            PlanTexture(Payload, Bytes,
+                        Candidate.Form == TFileForm::Png ? TTextureForm::Png : TTextureForm::Tga,
+                        Options.AllowNewSize);
+        if (Texture.Unchanged) {
+            return false;
+        }
+        if (!Texture.Tga.empty() && Candidate.Form == TFileForm::Cut) {
+            Plan.Reencoded.push_back(Candidate.Path);
+        }
+        Encoded = std::move(Texture.Tga);
+        return true;
+    } catch (const TReplacementRefused& Error) {
+        Refuse(Candidate.Path, Error.ConsoleText());
+        return false;
+    }
+}
+
 } // namespace
 
 TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::string& Folder,
-                   const std::string& NewPak, const std::function<void()>& Between) {
+                   const std::string& NewPak, const std::function<void()>& Between,
+                   const TPackOptions& Options) {
     TPlanner Planner(Original, Survey, Between);
     TPackPlan& Plan = Planner.Plan;
     Plan.OriginalSize = Original.Size();
@@ -174,7 +260,9 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
             Plan.Refused.push_back(NewIsInputText(NewPak, Path));
             continue;
         }
-        if (!Planner.Differs(*Candidate, File)) {
+        std::vector<std::byte> Encoded;
+        if (!Planner.Differs(*Candidate, File) ||
+            !Planner.Admit(*Candidate, File, Options, Encoded)) {
             continue;
         }
         if (File.Size() == 0 && Candidate->Kept == 0) {
@@ -193,7 +281,9 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
         Replacement.RecordOffset = View.RecordOffset;
         Replacement.Old = View.Record;
         Replacement.Kept = Candidate->Kept;
-        Replacement.FileSize = File.Size();
+        Replacement.FileSize =
+            Encoded.empty() ? File.Size() : static_cast<std::int64_t>(Encoded.size());
+        Replacement.Encoded = std::move(Encoded);
         Chosen.emplace(Candidate->Index, std::move(Replacement));
     }
     for (auto& [Index, Replacement] : Chosen) {

@@ -10,10 +10,13 @@
 //   appended  its bytes go after the end of the archive, and the record points there
 //
 // A cut file goes back behind the game's header of its entry, as the original holds it: the bytes
-// in front of the payload are kept. Nothing is written here.
+// in front of the payload are kept. A texture may come back as NN.png, or as an NN.tga of another
+// kind than its entry's: it is written in the entry's own kind (PackTextures.h), and an image whose
+// pixels are the entry's changes nothing. Nothing is written here.
 
 #include "archive/TableSurvey.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +41,9 @@ struct TReplacement {
     // 0 for a whole one.
     std::int64_t Kept = 0;
     std::int64_t FileSize = 0;
+    // The bytes that go in instead of the file's own, when it is not put back byte for byte: a
+    // texture written in the entry's own kind. FileSize is their length then.
+    std::vector<std::byte> Encoded;
     TPlacement Placement = TPlacement::InPlace;
     // The record as the result has it.
     std::int32_t Offset = 0;
@@ -48,6 +54,10 @@ struct TPackPlan {
     std::int64_t OriginalSize = 0;
     // One text per file of the folder that goes nowhere.
     std::vector<std::string> PassedOver;
+    // One text per file that goes in, but does not look like what the game takes for its entry.
+    std::vector<std::string> Warnings;
+    // The NN.tga files that go in written in their entry's own kind, not as they are.
+    std::vector<std::string> Reencoded;
     // One text per file named after an entry that cannot go in, and per reason the result cannot
     // be written; the plan is void while any is.
     std::vector<std::string> Refused;
@@ -62,7 +72,13 @@ struct TPackPlan {
 // Folder itself or a file of Folder the plan reads, whatever name or link reaches it: the pack
 // never writes over what it reads. Between runs between two files and between two pieces of a file
 // compared: a front end may stop the plan there by throwing.
+struct TPackOptions {
+    // A texture may go back in another size than its entry's image.
+    bool AllowNewSize = false;
+};
+
 TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::string& Folder,
-                   const std::string& NewPak, const std::function<void()>& Between = {});
+                   const std::string& NewPak, const std::function<void()>& Between = {},
+                   const TPackOptions& Options = {});
 
 } // namespace quorvin

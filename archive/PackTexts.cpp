@@ -9,6 +9,10 @@ std::string PassedOverText(const std::string& File, const std::string& Reason) {
     return FormatText(Tr("{0}: passed over: {1}"), {File, Reason});
 }
 
+std::string ModelsGoBackAsText(const std::string& CutName) {
+    return FormatText(Tr("models are put back as {0}, a 3D Studio model"), {CutName});
+}
+
 std::string EntryFileRefusedText(const std::string& File, const std::string& Reason) {
     return File + ": " + Reason;
 }
@@ -108,6 +112,24 @@ std::string PackSummaryText(std::int32_t InPlace, std::int32_t Appended, bool Dr
                             {IntToStr(Replaced), Places})
                : FormatText(TrN("{0} entry replaced ({1})", "{0} entries replaced ({1})", Replaced),
                             {IntToStr(Replaced), Places});
+}
+
+} // namespace quorvin
+
+namespace quorvin {
+
+std::string ReencodedText(const std::vector<std::string>& Files) {
+    if (Files.empty()) {
+        return "";
+    }
+    std::string Names;
+    for (const std::string& File : Files) {
+        Names += (Names.empty() ? "" : ", ") + File;
+    }
+    const auto Count = static_cast<std::int64_t>(Files.size());
+    return FormatText(TrN("; {0} written in its entry's own kind",
+                          "; {0} written in their entries' own kind", Count),
+                      {Names});
 }
 
 } // namespace quorvin

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvin {
 
@@ -15,6 +16,8 @@ namespace quorvin {
 std::string PassedOverText(const std::string& File, const std::string& Reason);
 inline constexpr const char* kNotAnEntryName = TrNoop("not named after an entry");
 inline constexpr const char* kNotAFile = TrNoop("not a file");
+// A glTF file the unpacker made of a model: "models are put back as 07.3ds".
+std::string ModelsGoBackAsText(const std::string& CutName);
 
 // A file named after an entry that the original does not have, or cannot take: "FILE: REASON".
 std::string EntryFileRefusedText(const std::string& File, const std::string& Reason);
@@ -46,6 +49,9 @@ struct TReplacement;
 std::string ReplacementText(const TReplacement& Replacement);
 // What a pack did, or would do.
 std::string PackSummaryText(std::int32_t InPlace, std::int32_t Appended, bool DryRun);
+// The end of the summary that names the TGA files written in their entries' own kind, not as they
+// are: "; 3.tga written in its entry's own kind"; "" for none.
+std::string ReencodedText(const std::vector<std::string>& Files);
 
 // A file of the folder that changed between the look at it and the copy of it.
 inline constexpr const char* kFileChangedReason =

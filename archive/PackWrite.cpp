@@ -63,6 +63,13 @@ public:
     }
 
     void CopyFile(const TReplacement& Replacement) {
+        // A texture written in its entry's kind was made when the plan was: the file is not read
+        // again.
+        if (!Replacement.Encoded.empty()) {
+            FOutput.Write(Replacement.Encoded.data(), Replacement.Encoded.size());
+            Advance(static_cast<std::int64_t>(Replacement.Encoded.size()));
+            return;
+        }
         TFileStream File(Replacement.Path, TFileSharing::Readers);
         if (File.Size() != Replacement.FileSize) {
             throw FileRefusal(TFileAction::Read, Replacement.Path, kFileChangedReason);

@@ -1,6 +1,7 @@
 #include "archive/TEntrySelection.h"
 
 #include "archive/Naming.h"
+#include "archive/PayloadConvert.h"
 #include "archive/PayloadCut.h"
 #include "archive/TTableWalk.h"
 #include "runtime/NumberText.h"
@@ -56,12 +57,13 @@ bool SameExtension(std::string_view A, std::string_view B) {
 }
 
 // A name picks its entry when its extension is the one a listing shows for the record, or the one
-// a run that cuts the game's headers off gives the file; in either letter case, as Windows reads
-// names.
+// a run that cuts the game's headers off or converts the payload gives the file; in either letter
+// case, as Windows reads names.
 bool NameFits(const std::string& Name, std::int32_t Code, TArchiveKind Kind) {
     const std::string_view Extension = std::string_view(Name).substr(Name.rfind('.'));
     return SameExtension(Extension, ExtensionFor(Code)) ||
-           (HasGameHeaders(Kind) && SameExtension(Extension, PayloadExtension(Kind)));
+           (HasGameHeaders(Kind) && (SameExtension(Extension, PayloadExtension(Kind)) ||
+                                     SameExtension(Extension, ConvertedExtension(Kind))));
 }
 
 } // namespace

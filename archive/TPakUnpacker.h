@@ -26,6 +26,7 @@ enum class THeaderCut {
     NotAsked,  // the entry was written whole, as always
     Cut,       // only the payload behind the header was written
     KeptWhole, // no payload was found: the entry was written whole
+    Converted, // the payload was written in a current format: a PNG image, a glTF model
 };
 
 // One entry whose file is complete and logged.
@@ -36,6 +37,9 @@ struct TWrittenEntry {
     TEntryRecord Record;
     TEntryExtent Extent;
     THeaderCut HeaderCut = THeaderCut::NotAsked;
+    // Why a payload that was to be converted was written as it is (HeaderCut is Cut then); empty
+    // when nothing stood in the way.
+    std::string NotConverted;
 };
 
 class TPakUnpacker {
@@ -79,6 +83,11 @@ public:
     // Whether the next runs write the payload behind the game's header of each texture and model
     // entry, instead of the whole entry.
     void CutHeaders(bool Cut) { FCutHeaders = Cut; }
+
+    // Whether the next runs write each texture as a PNG image and each model as a binary glTF
+    // file, cutting the game's header off as CutHeaders does; a payload that cannot be converted
+    // is written as it is.
+    void ConvertPayloads(bool Convert) { FConvert = Convert; }
 
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
@@ -126,6 +135,7 @@ private:
     TDamage FDamage;
     std::optional<TEntrySelection> FSelection;
     bool FCutHeaders = false;
+    bool FConvert = false;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -1,12 +1,17 @@
 #include "archive/ExtractLog.h"
+#include "archive/Model3ds.h"
 #include "archive/PakFormat.h"
+#include "archive/PayloadConvert.h"
 #include "archive/PayloadCut.h"
 #include "archive/TPakUnpacker.h"
 #include "archive/TTableWalk.h"
+#include "archive/TgaImage.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
+#include "runtime/PngCodec.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
+#include "runtime/Translation.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
 
@@ -56,6 +61,40 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     WriteLog(Dir, kFinishLine);
 }
 
+namespace {
+
+// The file a converted payload makes, read whole from the archive and converted in memory; what
+// stood in the way of the conversion, if anything. Bytes holds the payload as the archive gave it
+// (fewer bytes than asked for when another program cut the archive short meanwhile).
+struct TConvertedPayload {
+    std::vector<std::byte> Bytes;
+    std::optional<TConversion> Conversion;
+    std::string NotConverted;
+};
+
+TConvertedPayload ReadAndConvert(TStream& Stream, TArchiveKind Kind, std::int64_t Offset,
+                                 std::int64_t Count) {
+    TConvertedPayload Result;
+    Result.Bytes.resize(static_cast<std::size_t>(Count));
+    const std::int64_t Got = Stream.ReadApart(Offset, Result.Bytes.data(), Count);
+    if (Got < Count) {
+        Result.Bytes.resize(static_cast<std::size_t>(Got));
+        return Result;
+    }
+    try {
+        Result.Conversion = ConvertPayload(Kind, Result.Bytes);
+    } catch (const TTgaError& Error) {
+        Result.NotConverted = Error.ConsoleText();
+    } catch (const TModelError& Error) {
+        Result.NotConverted = Error.ConsoleText();
+    } catch (const TPngError& Error) {
+        Result.NotConverted = Error.ConsoleText();
+    }
+    return Result;
+}
+
+} // namespace
+
 void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer) {
     // The temporary files that runs killed before their time left are found by one reading of
     // the folder, not by a look at every name written. Those that another run leaves while this
@@ -91,9 +130,10 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
     TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
-                        ExtentOf(Record, Stream.Size())};
+                        ExtentOf(Record, Stream.Size()), THeaderCut::NotAsked, ""};
     std::int64_t Skip = 0;
-    if (FCutHeaders && HasGameHeaders(FKind) && Entry.Extent.Stored > 0) {
+    std::optional<TConvertedPayload> Converted;
+    if ((FCutHeaders || FConvert) && HasGameHeaders(FKind) && Entry.Extent.Stored > 0) {
         TStreamEntryReader Reader(Stream, Record.Offset, Entry.Extent.Stored);
         const std::optional<TPayload> Payload = FindPayload(FKind, Reader);
         Entry.HeaderCut = Payload ? THeaderCut::Cut : THeaderCut::KeptWhole;
@@ -101,12 +141,36 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
             Skip = Payload->Start;
             Entry.Name = PadNumber(Index) + Payload->Extension;
         }
+        if (Payload && FConvert && Entry.Extent.Stored - Skip > kMaxConvertedPayload) {
+            Entry.NotConverted = FormatText(Tr("it is larger than {0} bytes"),
+                                            {IntToStr(kMaxConvertedPayload)});
+        } else if (Payload && FConvert) {
+            Converted = ReadAndConvert(Stream, FKind, Record.Offset + Skip,
+                                       Entry.Extent.Stored - Skip);
+            Entry.NotConverted = Converted->NotConverted;
+            if (Converted->Conversion) {
+                Entry.HeaderCut = THeaderCut::Converted;
+                Entry.Name = PadNumber(Index) + Converted->Conversion->Extension;
+            }
+        }
     }
     Entry.Path = Dir + PathDelim + Entry.Name;
     ShowProgress(Index, Entry.Path);
 
     TOutputFile Output(Entry.Path);
     const std::int64_t Wanted = Entry.Extent.Stored - Skip;
+    if (Converted) {
+        // The payload is in memory already: converted, or as the archive holds it.
+        const std::vector<std::byte>& Bytes =
+            Converted->Conversion ? Converted->Conversion->Bytes : Converted->Bytes;
+        Output.Write(Bytes.data(), Bytes.size());
+        Output.Commit();
+        const auto Got = static_cast<std::int64_t>(Converted->Bytes.size());
+        if (Got < Wanted) {
+            Entry.Extent = {TEntryState::Cut, Skip + Got};
+        }
+        return Entry;
+    }
     const std::int64_t Copied =
         Stream.CopyTo(Output, Record.Offset + Skip, Wanted, Buffer, [this] { LetEventsRun(); });
     Output.Commit();

@@ -113,6 +113,10 @@ const TWorkload* FindWorkload(std::string_view Name) {
 }
 
 void WriteBenchArchive(const std::string& Path, const TWorkload& Load) {
+    if (Load.Convert != TConvertLoad::None) {
+        throw std::invalid_argument("The archive of " + std::string(Load.Name) +
+                                    " is written by WriteConvertArchive");
+    }
     if (Load.ArchiveBytes() > std::numeric_limits<std::int32_t>::max()) {
         throw std::length_error("The archive of " + std::string(Load.Name) +
                                 " does not fit 32-bit offsets");

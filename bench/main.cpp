@@ -7,6 +7,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/ChildRun.h"
+#include "bench/ConvertBench.h"
 #include "bench/FloorRun.h"
 #include "bench/PackBench.h"
 #include "bench/Statistics.h"
@@ -37,7 +38,12 @@ constexpr const char* kUsage =
     "plain run, which writes every entry whole), falsestarts (one texture of\n"
     "100 MB whose first 64 KiB are TGA headers that lead nowhere, cut the same\n"
     "way), pack (quorvin-pack over 1024 x 1 MiB with one entry grown, against\n"
-    "cp of the archive); all of them by default.\n"
+    "cp of the archive); all of them by default. Only when named, as they take\n"
+    "minutes and other programs: convert-textures (quorvin-unpack --convert of\n"
+    "1000 run-length TGA textures of 256 x 256 with alpha, against --cut-headers\n"
+    "followed by ImageMagick's mogrify -format png; with the bytes of the PNG\n"
+    "files of both), convert-models (--convert of 1000 3D Studio models, against\n"
+    "--cut-headers followed by assimp export once for each model).\n"
     "\n"
     "  --reps N          timed repetitions of each side instead of the workload's own\n"
     "  --keep            leave the archives in /tmp (the path is printed)\n"
@@ -83,6 +89,9 @@ struct TResult {
     std::optional<TChildUsage> Cli;
     // The bench's anonymous memory just before it forked the program.
     long AnonymousAtFork = 0;
+    // A convert workload's files and bytes; its times are RunSeconds (ours) and FloorSeconds
+    // (the pair of programs a user would run).
+    std::optional<TConvertFigures> Converted;
 };
 
 // Fills Options from the command line; false (with a message) on a mistake.
@@ -115,7 +124,9 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     }
     if (Options.Loads.empty()) {
         for (const TWorkload& Load : kWorkloads) {
-            Options.Loads.push_back(&Load);
+            if (Load.Convert == TConvertLoad::None) {
+                Options.Loads.push_back(&Load);
+            }
         }
     }
     return true;
@@ -150,6 +161,12 @@ std::string FormatBytes(std::int64_t Bytes) {
 TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FILE* PathSink) {
     TResult Result;
     Result.Load = &Load;
+    if (Load.Convert != TConvertLoad::None) {
+        Result.Skipped = MissingConvertTool(Load);
+        if (!Result.Skipped.empty()) {
+            return Result;
+        }
+    }
     const std::uint64_t Needed = 3 * static_cast<std::uint64_t>(Load.ArchiveBytes());
     if (const std::uint64_t Free = FreeBytes("/tmp"); Free < Needed) {
         Result.Skipped = "skipped: " + FormatBytes(static_cast<std::int64_t>(Free)) +
@@ -163,12 +180,28 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
     const TBenchFolder Folder(Options.Keep);
     const std::string PakFile = Folder / "bench.pak";
     const std::string Out = Folder / "out";
-    if (!Load.Pack) {
+    if (!Load.Pack && Load.Convert == TConvertLoad::None) {
         WriteBenchArchive(PakFile, Load);
     }
     ThrowIfStopAsked();
 
     const int Reps = Options.Reps > 0 ? Options.Reps : Load.Reps;
+    if (Load.Convert != TConvertLoad::None) {
+        Result.AnonymousAtFork = AnonymousKiB();
+        TConvertFigures Figures =
+            MeasureConvert(Load, Reps, Folder.Path(), [] { return StopSignalled().load(); });
+        ThrowIfStopAsked();
+        Result.RunSeconds = std::move(Figures.OursSeconds);
+        Result.FloorSeconds = std::move(Figures.ToolsSeconds);
+        // Either side short of a file for each entry, or images that differ, make no fair race.
+        Result.OutputsDiffer = Figures.OursFiles != Load.Count ||
+                               Figures.ToolsFiles != Load.Count || Figures.PixelsDiffer != 0;
+        if (Options.MeasureCli) {
+            Result.Cli = Figures.FirstRun;
+        }
+        Result.Converted = std::move(Figures);
+        return Result;
+    }
     if (Load.Pack) {
         TPackTimes Times =
             MeasurePack(Load, Reps, Folder.Path(), [] { return StopSignalled().load(); });

@@ -13,22 +13,23 @@ namespace quorvin {
 
 namespace {
 
-enum TOption { List, Test, Tsv, CutHeaders, Quiet, Verbose, Help, Version };
+enum TOption { List, Test, Tsv, CutHeaders, Convert, Quiet, Verbose, Help, Version };
 
 constexpr TOptionName kOptions[] = {
     {"list", 'l', List},   {"test", 't', Test},
-    {"tsv", '\0', Tsv},    {"cut-headers", '\0', CutHeaders},
+    {"tsv", '\0', Tsv},    {"cut-headers", '\0', CutHeaders}, {"convert", '\0', Convert},
     {"quiet", 'q', Quiet}, {"verbose", 'v', Verbose},
     {"help", 'h', Help},   {"version", '\0', Version},
 };
 
 struct TSeen {
-    bool List = false, Test = false, Tsv = false, CutHeaders = false, Quiet = false,
-         Verbose = false, Help = false, Version = false;
+    bool List = false, Test = false, Tsv = false, CutHeaders = false, Convert = false,
+         Quiet = false, Verbose = false, Help = false, Version = false;
 
     void Set(int Option) {
         // In the order of TOption.
-        bool* const Flags[] = {&List, &Test, &Tsv, &CutHeaders, &Quiet, &Verbose, &Help, &Version};
+        bool* const Flags[] = {&List,  &Test,    &Tsv,  &CutHeaders, &Convert,
+                               &Quiet, &Verbose, &Help, &Version};
         *Flags[Option] = true;
     }
 };
@@ -55,8 +56,11 @@ void CheckCombination(const TSeen& Seen, std::size_t Operands) {
     if (Seen.Tsv && !Seen.List) {
         throw TUsageError(Tr("--tsv goes with --list only"));
     }
-    if (Seen.CutHeaders && (Seen.List || Seen.Test)) {
-        throw TUsageError(Tr("--cut-headers goes with unpacking only"));
+    if (Seen.CutHeaders && Seen.Test) {
+        throw TUsageError(Tr("--cut-headers goes with unpacking and --list only"));
+    }
+    if (Seen.Convert && Seen.Test) {
+        throw TUsageError(Tr("--convert goes with unpacking and --list only"));
     }
     if (Seen.Quiet && Seen.Verbose) {
         throw TUsageError(Tr("--quiet and --verbose cannot be given together"));
@@ -137,7 +141,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     CheckCombination(Seen, Operands.size());
     Line.Command = Seen.List ? TCommand::List : Seen.Test ? TCommand::Test : TCommand::Unpack;
     Line.Tsv = Seen.Tsv;
-    Line.CutHeaders = Seen.CutHeaders;
+    Line.CutHeaders = Seen.CutHeaders || Seen.Convert;
+    Line.Convert = Seen.Convert;
     Line.Quiet = Seen.Quiet;
     Line.Verbose = Seen.Verbose;
     Line.Archive = Operands[0];

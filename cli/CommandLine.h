@@ -23,6 +23,8 @@ struct TCommandLine {
     std::vector<TIndexRange> Entries;
     bool Tsv = false;
     bool CutHeaders = false;
+    // Textures as PNG images and models as glTF files; implies CutHeaders.
+    bool Convert = false;
     // Nothing but errors and warnings.
     bool Quiet = false;
     // Every detail: with --test, each pair of entries that share bytes.

@@ -29,6 +29,15 @@ std::string NoPayloadText(const std::string& Name, TArchiveKind Kind) {
                       {Name});
 }
 
+std::string NotConvertedText(std::int32_t Index, const std::string& Name, TArchiveKind Kind,
+                             const std::string& Reason) {
+    return FormatText(Kind == TArchiveKind::Texture
+                          ? Tr("the TGA image of entry {0} was not converted: {1}; written as {2}")
+                          : Tr("the 3D Studio model of entry {0} was not converted: {1}; written "
+                               "as {2}"),
+                      {IntToStr(Index), Reason, Name});
+}
+
 std::string NegativeCountText(std::int32_t Count) {
     return FormatText(Tr("the archive's entry count is negative ({0})"), {IntToStr(Count)});
 }

@@ -24,6 +24,11 @@ std::string TableCutText(std::int32_t Records, std::int32_t Count);
 // "3.10 holds no TGA image: written whole", for an entry whose header could not be cut off.
 std::string NoPayloadText(const std::string& Name, TArchiveKind Kind);
 
+// "entry 3 was not converted: a colour map index 300 lies past the map's 256 entries; written as
+// 3.tga", for a payload written as it is because it could not be converted.
+std::string NotConvertedText(std::int32_t Index, const std::string& Name, TArchiveKind Kind,
+                             const std::string& Reason);
+
 // "the archive's entry count is negative (-1)".
 std::string NegativeCountText(std::int32_t Count);
 

@@ -48,8 +48,10 @@ std::size_t Width(const std::string& Field) {
 
 using TFields = std::array<std::string, kColumns>;
 
-TFields FieldsOf(const TTableSurvey& Survey, const TRecordView& View, TListForm Form) {
-    const std::string Name = OutputName(Survey, View);
+TFields FieldsOf(const TTableSurvey& Survey, const TRecordView& View, TListForm Form,
+                 const std::vector<std::string>* Names) {
+    const std::string Name = Names != nullptr ? (*Names)[static_cast<std::size_t>(View.Index)]
+                                              : OutputName(Survey, View);
     const char* Word = StateWord(View.Extent.State);
     std::string State = Form == TListForm::Aligned ? Tr(Word) : Word;
     if (View.Extent.State == TEntryState::Cut && Form == TListForm::Aligned) {
@@ -127,7 +129,8 @@ void Flush(std::FILE* Out, std::string& Text) {
 
 } // namespace
 
-void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form) {
+void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form,
+                  const std::vector<std::string>* Names) {
     // Every row is made twice, once to measure and once to print, rather than held: a table of
     // a million records would otherwise cost hundreds of megabytes.
     std::array<std::size_t, kColumns> Widths{};
@@ -136,7 +139,7 @@ void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form) {
             Widths[Column] = Width(Tr(kHeadings[Column]));
         }
         for (const TRecordView& View : Survey.Records) {
-            const TFields Fields = FieldsOf(Survey, View, Form);
+            const TFields Fields = FieldsOf(Survey, View, Form, Names);
             for (int Column = 0; Column < kColumns; ++Column) {
                 Widths[Column] = std::max(Widths[Column], Width(Fields[Column]));
             }
@@ -151,7 +154,7 @@ void PrintListing(std::FILE* Out, const TTableSurvey& Survey, TListForm Form) {
         AppendAligned(Text, Headings, Widths);
     }
     for (const TRecordView& View : Survey.Records) {
-        const TFields Fields = FieldsOf(Survey, View, Form);
+        const TFields Fields = FieldsOf(Survey, View, Form, Names);
         if (Form == TListForm::Aligned) {
             AppendAligned(Text, Fields, Widths);
         } else {

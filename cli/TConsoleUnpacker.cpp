@@ -16,6 +16,7 @@ namespace quorvin {
 TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
                                                  const std::string& Dir) {
     FRefused = false;
+    FConvertedCount = 0;
     FCutCount = 0;
     FKeptWholeCount = 0;
     // The flag first, then the request: a stop signal that comes in between is not lost.
@@ -29,7 +30,12 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     if (FRefused) {
         return TOutcome::Refused;
     }
-    if (FCutCount + FKeptWholeCount > 0 && !FQuiet) {
+    if (FConvertAsked && FConvertedCount + FCutCount + FKeptWholeCount > 0 && !FQuiet) {
+        Report(FormatText(TrN("{0} entry converted, {1} cut, {2} kept whole",
+                              "{0} entries converted, {1} cut, {2} kept whole", FConvertedCount),
+                          {IntToStr(FConvertedCount), IntToStr(FCutCount),
+                           IntToStr(FKeptWholeCount)}));
+    } else if (FCutCount + FKeptWholeCount > 0 && !FQuiet) {
         Report(FormatText(
             TrN("{0} entry cut, {1} kept whole", "{0} entries cut, {1} kept whole", FCutCount),
             {IntToStr(FCutCount), IntToStr(FKeptWholeCount)}));
@@ -64,7 +70,10 @@ void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
     if (Damage().NegativeCount < 0) {
         throw TError(NegativeCountText(Damage().NegativeCount));
     }
-    if (FCutAsked && !HasGameHeaders(FKind) && !FQuiet) {
+    if (FConvertAsked && !HasGameHeaders(FKind) && !FQuiet) {
+        Report(Tr("note: --convert has nothing to convert: sounds are WAV and MP3 files, which "
+                  "every player reads, and are written as they are"));
+    } else if (FCutAsked && !HasGameHeaders(FKind) && !FQuiet) {
         Report(Tr("note: --cut-headers has nothing to cut: sounds are plain WAV and MP3 files "
                   "already"));
     }
@@ -85,8 +94,13 @@ void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {
     if (Entry.Extent.IsDamaged()) {
         Warn(DamageText(Entry.Name, Entry.Record, Entry.Extent));
     }
-    if (Entry.HeaderCut == THeaderCut::Cut) {
+    if (Entry.HeaderCut == THeaderCut::Converted) {
+        ++FConvertedCount;
+    } else if (Entry.HeaderCut == THeaderCut::Cut) {
         ++FCutCount;
+        if (!Entry.NotConverted.empty()) {
+            Warn(NotConvertedText(Entry.Index, Entry.Name, FKind, Entry.NotConverted));
+        }
     } else if (Entry.HeaderCut == THeaderCut::KeptWhole) {
         ++FKeptWholeCount;
         Warn(NoPayloadText(Entry.Name, FKind));

@@ -44,6 +44,13 @@ public:
         TPakUnpacker::CutHeaders(Cut);
     }
 
+    // Whether the next runs were asked to convert the payloads: a sound archive then says that
+    // its sounds are written as they are.
+    void ConvertPayloads(bool Convert) {
+        FConvertAsked = Convert;
+        TPakUnpacker::ConvertPayloads(Convert);
+    }
+
     // Standard output lost its reader during the run, which then went on without printing.
     bool ListReaderGone() const noexcept { return FListReaderGone; }
 
@@ -68,9 +75,12 @@ private:
     bool FOutIsTerminal;
     bool FQuiet = false;
     bool FCutAsked = false;
+    bool FConvertAsked = false;
     bool FRefused = false;
     bool FListReaderGone = false;
-    // Entries whose header was cut off, and entries written whole for want of a payload.
+    // Entries converted, entries whose header was cut off, and entries written whole for want of
+    // a payload.
+    std::int32_t FConvertedCount = 0;
     std::int32_t FCutCount = 0;
     std::int32_t FKeptWholeCount = 0;
     std::atomic<bool> FStopRequested = false;

@@ -7,8 +7,9 @@ namespace quorvin {
 // Each paragraph is one text of the catalogue, so that a translation is made and checked a
 // paragraph at a time.
 std::string SynopsisText() {
-    return Tr("Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER [ENTRY...]]\n"
-              "       quorvin-unpack --list [--tsv] [--] ARCHIVE\n"
+    return Tr("Usage: quorvin-unpack [-q] [--cut-headers | --convert] [--] ARCHIVE [FOLDER\n"
+              "                      [ENTRY...]]\n"
+              "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] [--] ARCHIVE\n"
               "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n");
 }
 
@@ -22,9 +23,9 @@ std::string HelpText() {
               "on a line of its own, as it was given (not made absolute).\n") +
            "\n" +
            Tr("ENTRY picks entries by their index or their name, as --list shows them: 7,\n"
-              "07.mp3, 7-9 for 7, 8 and 9, or 7- for 7 to the last. Only those are unpacked,\n"
-              "under the names they have in the whole archive; a single index or name must\n"
-              "name a live entry, a range may hold empty records.\n") +
+              "07.mp3, 07.tga, 07.png, 7-9 for 7, 8 and 9, or 7- for 7 to the last. Only\n"
+              "those are unpacked, under the names they have in the whole archive; a single\n"
+              "index or name must name a live entry, a range may hold empty records.\n") +
            "\n" +
            Tr("  -l, --list         list the entry records, one a line, and a summary:\n"
               "                     index, file name, type code (hex), record offset, data\n"
@@ -39,7 +40,13 @@ std::string HelpText() {
               "                     and the 3D Studio model inside each model entry as NN.3ds,\n"
               "                     without the game's header in front of it. An entry in\n"
               "                     which none is found is written whole, with a warning.\n"
-              "                     Sounds are plain files already, and stay as they are\n"
+              "                     Sounds are plain files already, and stay as they are.\n"
+              "                     With --list: the names such a run gives the files\n"
+              "      --convert      as --cut-headers, then each TGA image written as a PNG\n"
+              "                     image, NN.png, and each 3D Studio model as a binary glTF\n"
+              "                     2.0 model, NN.glb. A payload that cannot be converted is\n"
+              "                     written as --cut-headers writes it, with a warning that\n"
+              "                     says why. quorvin-pack takes NN.png back\n"
               "  -q, --quiet        print nothing but errors and warnings: no paths, and with\n"
               "                     --test no notes and no verdict (the exit status tells)\n"
               "  -v, --verbose      with --test: list every pair of entries that share bytes\n"

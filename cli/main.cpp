@@ -2,6 +2,7 @@
 // window makes, with the same files and the same log; and the archive tool around it: a list of
 // the entries, a check of the archive, a pick of entries, the game's headers cut off.
 
+#include "archive/PayloadNames.h"
 #include "archive/TableSurvey.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
@@ -14,6 +15,7 @@
 #include "cli/UnpackCommand.h"
 #include "cli/Usage.h"
 #include "runtime/TError.h"
+#include "runtime/TFileStream.h"
 #include "runtime/Translation.h"
 
 #include <cstdio>
@@ -48,7 +50,16 @@ int Inspect(const TCommandLine& Line) {
     try {
         const TTableSurvey Survey = SurveyArchive(Line.Archive);
         if (Line.Command == TCommand::List) {
-            PrintListing(stdout, Survey, Line.Tsv ? TListForm::Tsv : TListForm::Aligned);
+            const TListForm Form = Line.Tsv ? TListForm::Tsv : TListForm::Aligned;
+            if (!Line.CutHeaders) {
+                PrintListing(stdout, Survey, Form);
+                return Finish(kCompleted);
+            }
+            // The names a run with the same options gives: each entry is searched for its payload.
+            TFileStream Stream(Line.Archive, TFileSharing::Readers);
+            const std::vector<std::string> Names = PayloadNames(
+                Stream, Survey, Line.Convert ? TPayloadMode::Convert : TPayloadMode::CutHeaders);
+            PrintListing(stdout, Survey, Form, &Names);
             return Finish(kCompleted);
         }
         const TReportDetail Detail = Line.Quiet     ? TReportDetail::Quiet
@@ -97,6 +108,7 @@ int Main(const std::vector<std::string>& Args) {
         Unpacker.SelectEntries(TEntrySelection(Line.Entries));
     }
     Unpacker.CutHeaders(Line.CutHeaders);
+    Unpacker.ConvertPayloads(Line.Convert);
     const TStopTarget StopTarget(Unpacker);
     CatchStopSignals();
 

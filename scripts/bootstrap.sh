@@ -7,8 +7,10 @@
 #   build      compile and start the programs: compiler, compiler cache, CMake, Ninja, Qt 6,
 #              its Russian translations, the window's fonts, the message catalogues' compiler
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
-#              valgrind, the tools that check the installed tree and the package, and the
-#              Russian locale the command line's tests run under (made when missing)
+#              valgrind, the tools that check the installed tree and the package, the Russian
+#              locale the command line's tests run under (made when missing), assimp's tools, and
+#              node with the glTF validator of tests/gltf (installed from the npm registry when
+#              its node_modules is missing)
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
 #   fuzz       the fuzz target (scripts/fuzz.sh): clang and its run-time libraries
 #   windows    the Windows programs and their packages (scripts/test-windows.sh): mingw-w64,
@@ -28,7 +30,7 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format valgrind
     desktop-file-utils appstream libxml2-utils man-db shared-mime-info xdg-utils
     libglib2.0-bin dpkg-dev file lintian
-    libstb-dev libassimp-dev locales
+    libstb-dev libassimp-dev locales assimp-utils nodejs
 )
 fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache)
 windows=(
@@ -44,12 +46,16 @@ if (($# == 0)); then
 fi
 packages=()
 needs_russian=false
+needs_validator=false
 for purpose in "$@"; do
     case $purpose in
     build) packages+=("${build[@]}") ;;
     test | sanitized)
         packages+=("${test[@]}")
+        # Debian's npm, unless an npm came with node already (some builds of node hold theirs).
+        command -v npm >/dev/null || packages+=(npm)
         needs_russian=true
+        needs_validator=true
         ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     screenshot) packages+=("${screenshot[@]}") ;;
@@ -84,4 +90,11 @@ fi
 if $needs_russian && ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
     echo "bootstrap: making the locale ru_RU.UTF-8"
     "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
+
+# The glTF validator the model tests run (tests/gltf), as its lock file pins it.
+gltf="$(cd "$(dirname "$0")/.." && pwd)/tests/gltf"
+if $needs_validator && [ ! -d "$gltf/node_modules" ]; then
+    echo "bootstrap: installing the glTF validator into tests/gltf"
+    (cd "$gltf" && npm ci --no-audit --no-fund --loglevel=error)
 fi

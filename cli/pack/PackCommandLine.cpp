@@ -7,10 +7,11 @@ namespace quorvin {
 
 namespace {
 
-enum TPackOption { DryRun, Help, Version };
+enum TPackOption { DryRun, AllowNewSize, Help, Version };
 
 constexpr TOptionName kPackOptions[] = {
     {"dry-run", 'n', DryRun},
+    {"allow-new-size", '\0', AllowNewSize},
     {"help", 'h', Help},
     {"version", '\0', Version},
 };
@@ -22,6 +23,7 @@ TPackCommandLine ParsePackCommandLine(const std::vector<std::string>& Args) {
     bool AskedHelp = false, AskedVersion = false;
     const std::vector<std::string> Operands = ReadOptions(Args, kPackOptions, [&](int Option) {
         Line.DryRun |= Option == DryRun;
+        Line.AllowNewSize |= Option == AllowNewSize;
         AskedHelp |= Option == Help;
         AskedVersion |= Option == Version;
     });

@@ -19,6 +19,8 @@ struct TPackCommandLine {
     std::string Folder;
     std::string NewPak;
     bool DryRun = false;
+    // A texture may go back in another size than its entry's image.
+    bool AllowNewSize = false;
 };
 
 // TUsageError for a mistake in the arguments.

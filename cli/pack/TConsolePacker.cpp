@@ -67,10 +67,14 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         return kFailed;
     }
     const TTableSurvey Survey = SurveyTable(Original, *Header);
-    const TPackPlan Plan =
-        PlanPack(Original, Survey, Line.Folder, Line.NewPak, [this] { StopIfAsked(); });
+    const TPackPlan Plan = PlanPack(
+        Original, Survey, Line.Folder, Line.NewPak, [this] { StopIfAsked(); },
+        TPackOptions{Line.AllowNewSize});
     for (const std::string& Note : Plan.PassedOver) {
         Report(Note);
+    }
+    for (const std::string& Warning : Plan.Warnings) {
+        Report(FormatText(Tr("warning: {0}"), {Warning}));
     }
     if (!Plan.Refused.empty()) {
         for (const std::string& Refusal : Plan.Refused) {
@@ -106,7 +110,7 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         Report(FormatText(Tr("cannot write the list of entries: {0}"), {SystemReason(FOutError)}));
         return kFailed;
     }
-    Report(PackSummaryText(InPlace, Appended, Line.DryRun));
+    Report(PackSummaryText(InPlace, Appended, Line.DryRun) + ReencodedText(Plan.Reencoded));
     return kCompleted;
 }
 

@@ -21,7 +21,7 @@ struct TWanted {
     TCommand Command;
     std::string Archive, Folder;
     std::vector<TPick> Entries = {};
-    bool Tsv = false, CutHeaders = false, Quiet = false, Verbose = false;
+    bool Tsv = false, CutHeaders = false, Quiet = false, Verbose = false, Convert = false;
 };
 
 void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
@@ -40,6 +40,7 @@ void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
     EXPECT_EQ(Entries, Want.Entries) << Shown;
     EXPECT_EQ(Line.Tsv, Want.Tsv) << Shown;
     EXPECT_EQ(Line.CutHeaders, Want.CutHeaders) << Shown;
+    EXPECT_EQ(Line.Convert, Want.Convert) << Shown;
     EXPECT_EQ(Line.Quiet, Want.Quiet) << Shown;
     EXPECT_EQ(Line.Verbose, Want.Verbose) << Shown;
 }
@@ -58,6 +59,12 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
          {Unpack, "a.pak", "out", {{0, 0}, {2147483647, 2147483647}}}},
         {{"a.pak", "--cut-headers", "out", "1"}, {Unpack, "a.pak", "out", {{1, 1}}, false, true}},
         {{"--cut", "a.pak", "out"}, {Unpack, "a.pak", "out", {}, false, true}},
+        // --convert cuts the headers off too, and a listing takes either.
+        {{"--conv", "a.pak", "out", "07.png"},
+         {Unpack, "a.pak", "out", {{7, 7, "07.png"}}, false, true, false, false, true}},
+        {{"-l", "--cut-headers", "a.pak"}, {List, "a.pak", "", {}, false, true}},
+        {{"-l", "--tsv", "--convert", "a.pak"},
+         {List, "a.pak", "", {}, true, true, false, false, true}},
         {{"-l", "a.pak"}, {List, "a.pak", ""}},
         {{"a.pak", "--list", "--tsv"}, {List, "a.pak", "", {}, true}},
         {{"--li", "--ts", "a.pak"}, {List, "a.pak", "", {}, true}},
@@ -104,7 +111,9 @@ TEST(ParseCommandLine, NamesEveryMistake) {
         {{"-lt", "a.pak"}, "--list and --test cannot be given together"},
         {{"--tsv", "a.pak", "out"}, "--tsv goes with --list only"},
         {{"-t", "--tsv", "a.pak"}, "--tsv goes with --list only"},
-        {{"-l", "--cut-headers", "a.pak"}, "--cut-headers goes with unpacking only"},
+        {{"-t", "--cut-headers", "a.pak"}, "--cut-headers goes with unpacking and --list only"},
+        {{"-t", "--convert", "a.pak"}, "--convert goes with unpacking and --list only"},
+        {{"--c", "a.pak"}, "option --c is ambiguous (--cut-headers, --convert)"},
         {{"-l"}, "an archive is needed"},
         {{"-t", "a.pak", "out"}, "too many arguments"},
         {{"-q", "-v", "a.pak"}, "--quiet and --verbose cannot be given together"},

@@ -1,0 +1,177 @@
+#include "archive/PackTextures.h"
+
+#include "archive/ModelPayload.h"
+#include "archive/PayloadSearch.h"
+#include "archive/TgaPayload.h"
+#include "runtime/NumberText.h"
+#include "runtime/PngCodec.h"
+#include "runtime/Translation.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvin {
+
+namespace {
+
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool StartsWith(std::span<const std::byte> Bytes, std::span<const std::uint8_t> Prefix) {
+    return Bytes.size() >= Prefix.size() &&
+           std::memcmp(Bytes.data(), Prefix.data(), Prefix.size()) == 0;
+}
+
+bool StartsWithText(std::span<const std::byte> Bytes, std::size_t At, const char* Text) {
+    const std::size_t Length = std::strlen(Text);
+    return Bytes.size() >= At + Length && std::memcmp(Bytes.data() + At, Text, Length) == 0;
+}
+
+// The bytes of a file, read as an entry: what the unpacker's search reads.
+class TMemoryEntry final : public TEntryReader {
+public:
+    explicit TMemoryEntry(std::span<const std::byte> Bytes) : FBytes(Bytes) {}
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.size()); }
+    std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) override {
+        const std::int64_t Count =
+            std::clamp<std::int64_t>(Size() - At, 0, static_cast<std::int64_t>(Into.size()));
+        std::memcpy(Into.data(), FBytes.data() + At, static_cast<std::size_t>(Count));
+        return Count;
+    }
+
+private:
+    std::span<const std::byte> FBytes;
+};
+
+// The pixels of the folder's file, as RGBA top row first, with its size.
+struct TFilePixels {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::vector<std::uint8_t> Rgba;
+    std::optional<TTgaImage> Tga; // the file's own TGA image, for an NN.tga
+};
+
+TFilePixels ReadTgaFile(std::span<const std::byte> File) {
+    if (StartsWith(File, kPngSignature)) {
+        throw TReplacementRefused(
+            Tr("it is a PNG image saved under a .tga name: save it as a TGA image, or give it the "
+               ".png name"));
+    }
+    TMemoryEntry Entry(File);
+    if (FindTgaPayload(Entry) != std::int64_t{0}) {
+        // The reader's own words where it finds fault with the image; otherwise the image is
+        // whole but the file holds more (or less) than it.
+        try {
+            DecodeTga(File);
+        } catch (const TTgaError& Error) {
+            throw TReplacementRefused(
+                FormatText(Tr("it is no whole TGA image: {0}"), {Error.ConsoleText()}));
+        }
+        throw TReplacementRefused(
+            Tr("it is no whole TGA image: its image data does not end where the file does"));
+    }
+    TFilePixels Pixels;
+    try {
+        Pixels.Tga = DecodeTga(File);
+    } catch (const TTgaError& Error) {
+        throw TReplacementRefused(
+            FormatText(Tr("its TGA image cannot be read: {0}"), {Error.ConsoleText()}));
+    }
+    Pixels.Width = Pixels.Tga->Width;
+    Pixels.Height = Pixels.Tga->Height;
+    Pixels.Rgba = Pixels.Tga->Rgba;
+    return Pixels;
+}
+
+TFilePixels ReadPngFile(std::span<const std::byte> File) {
+    try {
+        TPixelImage Image = DecodePng(File);
+        return {Image.Width, Image.Height, std::move(Image.Pixels), std::nullopt};
+    } catch (const TPngError& Error) {
+        throw TReplacementRefused(
+            FormatText(Tr("its PNG image cannot be read: {0}"), {Error.ConsoleText()}));
+    }
+}
+
+std::string SizeText(std::uint32_t Width, std::uint32_t Height) {
+    return IntToStr(Width) + "x" + IntToStr(Height);
+}
+
+} // namespace
+
+TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<const std::byte> File,
+                                TTextureForm Form, bool AllowNewSize) {
+    const TFilePixels Pixels = Form == TTextureForm::Png ? ReadPngFile(File) : ReadTgaFile(File);
+    std::optional<TTgaImage> Entry;
+    try {
+        Entry = DecodeTga(Payload);
+    } catch (const TTgaError& Error) {
+        // An image the unpacker could not convert either: it wrote it as NN.tga, which goes back
+        // as it is.
+        if (Form == TTextureForm::Tga) {
+            return {false, {}};
+        }
+        throw TReplacementRefused(FormatText(
+            Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA image"),
+            {Error.ConsoleText()}));
+    }
+    const bool SameSize = Pixels.Width == Entry->Width && Pixels.Height == Entry->Height;
+    if (SameSize && Pixels.Rgba == Entry->Rgba) {
+        return {true, {}};
+    }
+    if (!SameSize && !AllowNewSize) {
+        throw TReplacementRefused(FormatText(
+            Tr("it is {0} pixels, the entry's image {1}: the game's header in front of the image "
+               "may describe its size (--allow-new-size puts it in all the same)"),
+            {SizeText(Pixels.Width, Pixels.Height), SizeText(Entry->Width, Entry->Height)}));
+    }
+    if (Pixels.Width > 0xFFFF || Pixels.Height > 0xFFFF) {
+        throw TReplacementRefused(FormatText(Tr("it is {0} pixels, more than a TGA image holds"),
+                                             {SizeText(Pixels.Width, Pixels.Height)}));
+    }
+    // A TGA of the entry's own kind goes in as it is, header fields and all.
+    if (Pixels.Tga && Pixels.Tga->Kind == Entry->Kind) {
+        return {false, {}};
+    }
+    try {
+        return {false, EncodeTga(*Entry, static_cast<std::uint16_t>(Pixels.Width),
+                                 static_cast<std::uint16_t>(Pixels.Height), Pixels.Rgba)};
+    } catch (const TTgaError& Error) {
+        throw TReplacementRefused(Error.ConsoleText());
+    }
+}
+
+std::optional<std::string> NotAWholeModel(std::span<const std::byte> File) {
+    TMemoryEntry Entry(File);
+    if (Find3dsPayload(Entry) == std::int64_t{0}) {
+        return std::nullopt;
+    }
+    if (File.size() < 6 || ReadLE16At(File, 0) != 0x4D4D) {
+        return Tr("it is no 3D Studio model: it does not start with a main chunk");
+    }
+    const std::uint32_t Length = ReadLE32At(File, 2);
+    if (Length != File.size()) {
+        return FormatText(Tr("it is no whole 3D Studio model: its main chunk is {0} bytes long, "
+                             "the file {1}"),
+                          {IntToStr(Length), IntToStr(static_cast<std::int64_t>(File.size()))});
+    }
+    return Tr("it is no 3D Studio model: its main chunk holds neither a version nor editor data");
+}
+
+std::optional<std::string> SoundLooksWrong(const std::string& Extension,
+                                           std::span<const std::byte> Start) {
+    if (Extension == ".wav") {
+        if (StartsWithText(Start, 0, "RIFF") && StartsWithText(Start, 8, "WAVE")) {
+            return std::nullopt;
+        }
+        return Tr("it is no RIFF/WAVE file, and the game takes the entry for one");
+    }
+    const auto Byte = [&](std::size_t At) { return std::to_integer<unsigned>(Start[At]); };
+    const bool Frame = Start.size() >= 2 && Byte(0) == 0xFF && (Byte(1) & 0xE0) == 0xE0;
+    if (Frame || StartsWithText(Start, 0, "ID3")) {
+        return std::nullopt;
+    }
+    return Tr("it starts with no MPEG frame (nor an ID3 tag), and the game takes the entry for an "
+              "MP3 sound");
+}
+
+} // namespace quorvin

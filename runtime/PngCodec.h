@@ -1,0 +1,47 @@
+#pragma once
+
+// PNG files, through the system's codec: libpng on Linux (runtime/posix/PngCodec.cpp), the Windows
+// Imaging Component on Windows (runtime/win32/PngCodec.cpp). Both write the smallest file their
+// codec makes of the pixels, lossless, and read any PNG back as 8-bit RGBA.
+
+#include "runtime/TError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quorvin {
+
+// How the pixels of an image are laid out: 8 bits a channel, or an 8-bit index into a palette.
+enum class TPixelFormat { Grey, GreyAlpha, Rgb, Rgba, Indexed };
+
+// The bytes one pixel of Format takes: 1 to 4.
+std::size_t BytesPerPixel(TPixelFormat Format);
+
+// An image in memory, top row first, each row left to right, with no padding between rows.
+struct TPixelImage {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    TPixelFormat Format = TPixelFormat::Rgba;
+    // Width x Height x BytesPerPixel(Format).
+    std::vector<std::uint8_t> Pixels;
+    // Indexed only: RGBA, four bytes an entry, 1 to 256 entries.
+    std::vector<std::uint8_t> Palette;
+};
+
+// A PNG the codec could not read or make; the text names why, in the codec's words or ours ("not
+// a PNG file").
+class TPngError : public TError {
+public:
+    using TError::TError;
+};
+
+// The PNG file of Image: every pixel as it is, at the codec's best compression.
+std::vector<std::byte> EncodePng(const TPixelImage& Image);
+
+// The pixels of a PNG file, whatever its colour type and depth, as Rgba (an image without alpha
+// reads as opaque). TPngError for bytes that are no PNG the codec reads whole.
+TPixelImage DecodePng(std::span<const std::byte> Bytes);
+
+} // namespace quorvin
