@@ -68,6 +68,9 @@ struct TCandidate {
 // are a small fraction of it.
 constexpr std::int64_t kMaxReadWhole = std::int64_t{256} << 20;
 
+// The bytes at the start of a sound that say what it is.
+constexpr std::int64_t kSoundStart = 16;
+
 std::vector<std::byte> ReadWhole(TStream& Stream, std::int64_t Offset, std::int64_t Count) {
     std::vector<std::byte> Bytes(static_cast<std::size_t>(Count));
     Bytes.resize(static_cast<std::size_t>(Stream.ReadApart(Offset, Bytes.data(), Count)));
@@ -181,9 +184,15 @@ bool TPlanner::Admit(const TCandidate& Candidate, TFileStream& File, const TPack
                      std::vector<std::byte>& Encoded) {
     const TArchiveKind Kind = FSurvey.Header.Kind;
     if (Candidate.Form == TFileForm::Whole) {
+        // A sound that does not look like one of its kind, where the entry it replaces does: the
+        // game takes an entry for what its type code says.
         const std::string Extension = Candidate.Name.substr(Candidate.Name.find('.'));
         if (Kind == TArchiveKind::Sound && (Extension == ".wav" || Extension == ".mp3")) {
-            if (const auto Wrong = SoundLooksWrong(Extension, ReadWhole(File, 0, 16))) {
+            const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Candidate.Index)];
+            const auto Wrong = SoundLooksWrong(Extension, ReadWhole(File, 0, kSoundStart));
+            const std::int64_t Held = std::min(View.Extent.Stored, kSoundStart);
+            if (Wrong &&
+                !SoundLooksWrong(Extension, ReadWhole(FOriginal, View.Record.Offset, Held))) {
                 Plan.Warnings.push_back(EntryFileRefusedText(Candidate.Path, *Wrong));
             }
         }

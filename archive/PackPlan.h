@@ -54,7 +54,8 @@ struct TPackPlan {
     std::int64_t OriginalSize = 0;
     // One text per file of the folder that goes nowhere.
     std::vector<std::string> PassedOver;
-    // One text per file that goes in, but does not look like what the game takes for its entry.
+    // One text per file that goes in, but does not look like what the game takes its entry for,
+    // where the entry it replaces does.
     std::vector<std::string> Warnings;
     // The NN.tga files that go in written in their entry's own kind, not as they are.
     std::vector<std::string> Reencoded;

@@ -110,9 +110,9 @@ TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<co
         if (Form == TTextureForm::Tga) {
             return {false, {}};
         }
-        throw TReplacementRefused(FormatText(
-            Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA image"),
-            {Error.ConsoleText()}));
+        throw TReplacementRefused(
+            FormatText(Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA image"),
+                       {Error.ConsoleText()}));
     }
     const bool SameSize = Pixels.Width == Entry->Width && Pixels.Height == Entry->Height;
     if (SameSize && Pixels.Rgba == Entry->Rgba) {

@@ -11,9 +11,9 @@
 #include "runtime/PngCodec.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
-#include "runtime/Translation.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
+#include "runtime/Translation.h"
 
 #include <algorithm>
 
@@ -129,8 +129,13 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
                                          TEntryBuffer& Buffer) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
-    TWrittenEntry Entry{Index, PadNumber(Index) + ExtensionFor(Record.Code), "", Record,
-                        ExtentOf(Record, Stream.Size()), THeaderCut::NotAsked, ""};
+    TWrittenEntry Entry{Index,
+                        PadNumber(Index) + ExtensionFor(Record.Code),
+                        "",
+                        Record,
+                        ExtentOf(Record, Stream.Size()),
+                        THeaderCut::NotAsked,
+                        ""};
     std::int64_t Skip = 0;
     std::optional<TConvertedPayload> Converted;
     if ((FCutHeaders || FConvert) && HasGameHeaders(FKind) && Entry.Extent.Stored > 0) {
@@ -142,11 +147,11 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
             Entry.Name = PadNumber(Index) + Payload->Extension;
         }
         if (Payload && FConvert && Entry.Extent.Stored - Skip > kMaxConvertedPayload) {
-            Entry.NotConverted = FormatText(Tr("it is larger than {0} bytes"),
-                                            {IntToStr(kMaxConvertedPayload)});
+            Entry.NotConverted =
+                FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxConvertedPayload)});
         } else if (Payload && FConvert) {
-            Converted = ReadAndConvert(Stream, FKind, Record.Offset + Skip,
-                                       Entry.Extent.Stored - Skip);
+            Converted =
+                ReadAndConvert(Stream, FKind, Record.Offset + Skip, Entry.Extent.Stored - Skip);
             Entry.NotConverted = Converted->NotConverted;
             if (Converted->Conversion) {
                 Entry.HeaderCut = THeaderCut::Converted;

@@ -16,10 +16,11 @@ namespace {
 enum TOption { List, Test, Tsv, CutHeaders, Convert, Quiet, Verbose, Help, Version };
 
 constexpr TOptionName kOptions[] = {
-    {"list", 'l', List},   {"test", 't', Test},
-    {"tsv", '\0', Tsv},    {"cut-headers", '\0', CutHeaders}, {"convert", '\0', Convert},
-    {"quiet", 'q', Quiet}, {"verbose", 'v', Verbose},
-    {"help", 'h', Help},   {"version", '\0', Version},
+    {"list", 'l', List},        {"test", 't', Test},
+    {"tsv", '\0', Tsv},         {"cut-headers", '\0', CutHeaders},
+    {"convert", '\0', Convert}, {"quiet", 'q', Quiet},
+    {"verbose", 'v', Verbose},  {"help", 'h', Help},
+    {"version", '\0', Version},
 };
 
 struct TSeen {

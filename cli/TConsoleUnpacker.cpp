@@ -31,10 +31,10 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
         return TOutcome::Refused;
     }
     if (FConvertAsked && FConvertedCount + FCutCount + FKeptWholeCount > 0 && !FQuiet) {
-        Report(FormatText(TrN("{0} entry converted, {1} cut, {2} kept whole",
-                              "{0} entries converted, {1} cut, {2} kept whole", FConvertedCount),
-                          {IntToStr(FConvertedCount), IntToStr(FCutCount),
-                           IntToStr(FKeptWholeCount)}));
+        Report(FormatText(
+            TrN("{0} entry converted, {1} cut, {2} kept whole",
+                "{0} entries converted, {1} cut, {2} kept whole", FConvertedCount),
+            {IntToStr(FConvertedCount), IntToStr(FCutCount), IntToStr(FKeptWholeCount)}));
     } else if (FCutCount + FKeptWholeCount > 0 && !FQuiet) {
         Report(FormatText(
             TrN("{0} entry cut, {1} kept whole", "{0} entries cut, {1} kept whole", FCutCount),

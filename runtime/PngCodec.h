@@ -37,6 +37,11 @@ public:
     using TError::TError;
 };
 
+// TPngError unless Image is one that EncodePng can write: pixels of its size and format, at least
+// one of them, and for an indexed image a palette of 1 to 256 whole entries that every index
+// lies within. Both sides of the codec check an image with it before they write it.
+void CheckPixelImage(const TPixelImage& Image);
+
 // The PNG file of Image: every pixel as it is, at the codec's best compression.
 std::vector<std::byte> EncodePng(const TPixelImage& Image);
 

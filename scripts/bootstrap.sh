@@ -5,10 +5,12 @@
 #   scripts/bootstrap.sh PURPOSE...
 #
 #   build      compile and start the programs: compiler, compiler cache, CMake, Ninja, Qt 6,
-#              its Russian translations, the window's fonts, the message catalogues' compiler
+#              its Russian translations, the window's fonts, the message catalogues' compiler,
+#              libpng
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
 #              valgrind, the tools that check the installed tree and the package, the Russian
-#              locale the command line's tests run under (made when missing), assimp's tools, and
+#              locale the command line's tests run under (made when missing), ImageMagick and
+#              assimp's tools (the readers that judge converted files), and
 #              node with the glTF validator of tests/gltf (installed from the npm registry when
 #              its node_modules is missing)
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
@@ -23,16 +25,16 @@ set -euo pipefail
 build=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
-    gettext
+    gettext libpng-dev
 )
 test=(
     "${build[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev clang-format valgrind
     desktop-file-utils appstream libxml2-utils man-db shared-mime-info xdg-utils
     libglib2.0-bin dpkg-dev file lintian
-    libstb-dev libassimp-dev locales assimp-utils nodejs
+    libstb-dev libassimp-dev locales assimp-utils nodejs imagemagick
 )
-fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache)
+fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache libpng-dev)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
     ccache

@@ -45,7 +45,7 @@ Checked "dpkg-deb -c: the programs, the desktop entry, the file type, the icons,
 
 Depends=$(dpkg-deb -f "$Deb" Depends)
 Names=$(tr ',' '\n' <<<"$Depends" | sed 's/^ *//; s/[ (].*//')
-for Needed in libc6 libstdc++6 libqt6widgets6 qt6-translations-l10n; do
+for Needed in libc6 libstdc++6 libqt6widgets6 libpng16-16 qt6-translations-l10n; do
     grep -qxF "$Needed" <<<"$Names" || Fail "Depends lacks $Needed: $Depends"
 done
 Checked "Depends: $Depends"

@@ -73,14 +73,14 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     for (const std::string& Note : Plan.PassedOver) {
         Report(Note);
     }
-    for (const std::string& Warning : Plan.Warnings) {
-        Report(FormatText(Tr("warning: {0}"), {Warning}));
-    }
     if (!Plan.Refused.empty()) {
         for (const std::string& Refusal : Plan.Refused) {
             Report(Refusal);
         }
         return kFailed;
+    }
+    for (const std::string& Warning : Plan.Warnings) {
+        Report(FormatText(Tr("warning: {0}"), {Warning}));
     }
     if (!Line.DryRun) {
         // The temporary files that packs killed before their time left beside NEW are found by

@@ -8,7 +8,9 @@
 #include "runtime/Translation.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <png.h>
 #include <string>
 
@@ -71,10 +73,15 @@ private:
     png_infop FInfo = nullptr;
 };
 
+// No exception may leave through libpng's C frames: a failure to grow the file becomes libpng's.
 void AppendBytes(png_structp Png, png_bytep Data, png_size_t Count) {
     auto* Out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(Png));
     const auto* From = reinterpret_cast<const std::byte*>(Data);
-    Out->insert(Out->end(), From, From + Count);
+    try {
+        Out->insert(Out->end(), From, From + Count);
+    } catch (const std::bad_alloc&) {
+        png_error(Png, "Out of memory");
+    }
 }
 
 void FlushNothing(png_structp) {}
@@ -117,6 +124,7 @@ int ColourTypeOf(TPixelFormat Format) {
 } // namespace
 
 std::vector<std::byte> EncodePng(const TPixelImage& Image) {
+    CheckPixelImage(Image);
     const std::size_t RowBytes = std::size_t{Image.Width} * BytesPerPixel(Image.Format);
     std::vector<std::byte> Out;
     Out.reserve(RowBytes * Image.Height / 2 + 1024);
@@ -190,8 +198,9 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes) {
     Image.Height = png_get_image_height(Png, Session.Info());
     Image.Format = TPixelFormat::Rgba;
     const std::size_t RowBytes = std::size_t{Image.Width} * 4;
-    if (png_get_rowbytes(Png, Session.Info()) != RowBytes) {
-        png_error(Png, "unexpected row length");
+    if (png_get_rowbytes(Png, Session.Info()) != RowBytes ||
+        std::uint64_t{RowBytes} * Image.Height > SIZE_MAX) {
+        png_error(Png, "the image is too large for this system's memory");
     }
     Image.Pixels.resize(RowBytes * Image.Height);
     for (int Pass = 0; Pass < Passes; ++Pass) {

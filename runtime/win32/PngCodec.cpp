@@ -243,20 +243,6 @@ bool KeepsEveryValue(const WICPixelFormatGUID& Format, bool Alpha) {
                       IsEqualGUID(Format, GUID_WICPixelFormat32bppBGR));
 }
 
-void CheckImage(const TPixelImage& Image) {
-    if (Image.Width == 0 || Image.Height == 0) {
-        ThrowRefusal(Tr("the image has no pixels"));
-    }
-    const std::uint64_t RowBytes = std::uint64_t{Image.Width} * BytesPerPixel(Image.Format);
-    const bool PaletteFits = Image.Format != TPixelFormat::Indexed ||
-                             (!Image.Palette.empty() && Image.Palette.size() <= 256 * 4 &&
-                              Image.Palette.size() % 4 == 0);
-    if (!PaletteFits || RowBytes > SIZE_MAX / Image.Height ||
-        Image.Pixels.size() != RowBytes * Image.Height) {
-        ThrowRefusal(Tr("the image's pixels do not match its size and format"));
-    }
-}
-
 void ChooseBestFilters(IPropertyBag2* Options) {
     PROPBAG2 Option{};
     Option.pstrName = const_cast<LPOLESTR>(L"FilterOption");
@@ -359,7 +345,7 @@ void CheckChunks(std::span<const std::byte> Bytes) {
 } // namespace
 
 std::vector<std::byte> EncodePng(const TPixelImage& Image) {
-    CheckImage(Image);
+    CheckPixelImage(Image);
     const TComUse Com;
     const auto Factory = MakeFactory();
     TComPointer<IStream> Stream;

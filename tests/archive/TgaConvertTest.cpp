@@ -68,6 +68,8 @@ struct TMagickImage {
     std::string Geometry;
 };
 
+// ImageMagick keeps the rows of a TGA as they are stored and only notes their order: -auto-orient
+// turns them as they are shown.
 TMagickImage ReadWithImageMagick(const std::string& Path) {
     const TCommandOutput Pixels =
         RunCommand("convert " + Quoted(Path) + " -auto-orient -depth 8 rgba:- 2>/dev/null");
@@ -100,8 +102,8 @@ constexpr std::uint16_t kWidth = 261;
 constexpr std::uint16_t kHeight = 3;
 
 // Whether ImageMagick (6.9) reads images of Kind as the layout drawn in archive/TgaPayload.h
-// says. It does not for three kinds, each checked here by hand (tests/archive/TgaImageTest.cpp
-// reads them from bytes written out by hand):
+// says. It does not for three kinds, which tests/archive/TgaImageTest.cpp reads from bytes written
+// out by hand instead:
 // - 16-bit grey: it reads the two bytes as one 16-bit value, where they are grey and alpha;
 // - 16-bit indices: it reads them as 15-bit colours and leaves the map unused;
 // - true colour with a colour map: it starts the pixels within the map, not after it.
@@ -110,22 +112,35 @@ bool ImageMagickReadsKind(const TTgaKind& Kind) {
            (Kind.Mapped() || Kind.MapBits == 0);
 }
 
-// The pixels ImageMagick reads of Image. It widens channels of 5 bits by truncation, v * 255 /
-// 31 rounded down, where ours round to the nearest (as the header's comment asks): one less for
-// 16 values of the 32. Each of our 5-bit channels is narrowed back to its value and widened so.
+// The pixels ImageMagick reads of Image, which differ from ours in two ways. It widens channels of
+// 5 bits by truncation, v * 255 / 31 rounded down, where ours round to the nearest (as
+// archive/TgaImage.h says): one less for 16 values of the 32, so each of our 5-bit channels is
+// narrowed back to its value and widened so. And it leaves the alpha bit of 16-bit map entries
+// unread, which the attribute bits declare (the alpha of such an image is held against
+// hand-written bytes in tests/archive/TgaImageTest.cpp).
 std::string AsImageMagickReads(const TTgaImage& Image) {
-    const unsigned Bits = Image.Kind.Mapped() ? Image.Kind.MapBits : Image.Kind.Bits;
+    const TTgaKind& Kind = Image.Kind;
+    const unsigned Bits = Kind.Mapped() ? Kind.MapBits : Kind.Bits;
     std::string Rgba = AsString(Image.Rgba);
-    if (Image.Kind.Grey() || (Bits != 15 && Bits != 16)) {
+    if (Kind.Grey() || (Bits != 15 && Bits != 16)) {
         return Rgba;
     }
     for (std::size_t i = 0; i < Rgba.size(); ++i) {
         if (i % 4 != 3) {
             const unsigned Value = (static_cast<unsigned char>(Rgba[i]) * 31u + 127) / 255;
             Rgba[i] = static_cast<char>(Value * 255 / 31);
+        } else if (Kind.Mapped()) {
+            Rgba[i] = '\xFF';
         }
     }
     return Rgba;
+}
+
+// Whether ImageMagick gives an image of Kind an alpha channel: where the attribute bits declare
+// alpha, and for every image of 32-bit pixels or map entries, whose fourth byte it takes for
+// alpha whatever they say (see the test of that byte below).
+bool ImageMagickHasAlpha(const TTgaKind& Kind) {
+    return Kind.HasAlpha() || (Kind.Mapped() ? Kind.MapBits : Kind.Bits) == 32;
 }
 
 TEST(TgaAgainstImageMagick, EveryKindItReadsRightReadsTheSameAsOurs) {
@@ -145,11 +160,11 @@ TEST(TgaAgainstImageMagick, EveryKindItReadsRightReadsTheSameAsOurs) {
         const TMagickImage Magick = ReadWithImageMagick(Path);
         EXPECT_EQ(Difference(Magick.Rgba, AsImageMagickReads(Image)), "") << Name;
         EXPECT_EQ(Magick.Geometry, std::to_string(kWidth) + " " + std::to_string(kHeight) +
-                                       (Kind.HasAlpha() ? " True" : " False"))
+                                       (ImageMagickHasAlpha(Kind) ? " True" : " False"))
             << Name;
         ++Compared;
     }
-    EXPECT_EQ(Compared, 14 * 8);
+    EXPECT_EQ(Compared, 13 * 8);
 }
 
 TEST(TgaAgainstImageMagick, TheSpareByteOf32BitPixelsIsWrittenOpaqueForReadersThatTakeItForAlpha) {

@@ -168,6 +168,9 @@ TEST(DecodeTga, ReadsHandWrittenFilesAsTheirMakersMeant) {
              }
              return Rgba;
          }()},
+        {"true colour with a colour map it does not use",
+         Header(2, 24, 0x20, 1, 1, 24, 0, 2) + "\x11\x11\x11\x22\x22\x22" + "\x01\x02\x03",
+         {3, 2, 1, 255}},
         {"a TGA 2.0 footer after the data is not read",
          Header(3, 8, 0x20, 1, 1) + "\x42" + std::string(8, '\0') + "TRUEVISION-XFILE." + '\0',
          {0x42, 0x42, 0x42, 255}},

@@ -36,14 +36,18 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
     WriteFile(Temp / "notes.txt", "notes");
     const std::string Missing = Temp / "nope.pak";
     const std::string Notes = Temp / "notes.txt";
-    const std::string UsageEn = "Usage: quorvin-unpack [-q] [--cut-headers] [--] ARCHIVE [FOLDER "
-                                "[ENTRY...]]\n"
-                                "       quorvin-unpack --list [--tsv] [--] ARCHIVE\n"
+    const std::string UsageEn = "Usage: quorvin-unpack [-q] [--cut-headers | --convert] [--] "
+                                "ARCHIVE [FOLDER\n"
+                                "                      [ENTRY...]]\n"
+                                "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] "
+                                "[--] ARCHIVE\n"
                                 "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
                                 "Try 'quorvin-unpack --help' for more.\n";
-    const std::string UsageRu = "Использование: quorvin-unpack [-q] [--cut-headers] [--] АРХИВ "
-                                "[ПАПКА [ЗАПИСЬ...]]\n"
-                                "               quorvin-unpack --list [--tsv] [--] АРХИВ\n"
+    const std::string UsageRu = "Использование: quorvin-unpack [-q] [--cut-headers | --convert] "
+                                "[--] АРХИВ [ПАПКА\n"
+                                "                              [ЗАПИСЬ...]]\n"
+                                "               quorvin-unpack --list [--tsv] [--cut-headers | "
+                                "--convert] [--] АРХИВ\n"
                                 "               quorvin-unpack --test [-q | -v] [--] АРХИВ\n"
                                 "Подробнее: 'quorvin-unpack --help'.\n";
     const struct {

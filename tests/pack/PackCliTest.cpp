@@ -223,7 +223,10 @@ TEST_F(TPackFixture, ALostStandardOutputChangesNothingOfThePack) {
 TEST_F(PackCliTest, HelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);
-    EXPECT_EQ(Help.Out.rfind("Usage: quorvin-pack [--dry-run] [--] ORIGINAL FOLDER NEW\n", 0), 0u);
+    EXPECT_EQ(
+        Help.Out.rfind(
+            "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n", 0),
+        0u);
     const TResult Version = RunCli({"--version"});
     EXPECT_EQ(Version.Status, 0);
     EXPECT_EQ(Version.Out, "quorvin-pack " QUORVIN_VERSION_FOR_TEST "\n");

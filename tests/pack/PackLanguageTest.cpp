@@ -40,10 +40,11 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          {},
          2,
          "quorvin-pack: an archive, a folder and a new archive are needed\n"
-         "Usage: quorvin-pack [--dry-run] [--] ORIGINAL FOLDER NEW\n"
+         "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n"
          "Try 'quorvin-pack --help' for more.\n",
          "quorvin-pack: нужны архив, папка и новый архив\n"
-         "Использование: quorvin-pack [--dry-run] [--] ИСХОДНЫЙ ПАПКА НОВЫЙ\n"
+         "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--] ИСХОДНЫЙ ПАПКА "
+         "НОВЫЙ\n"
          "Подробнее: 'quorvin-pack --help'.\n"},
         {"the original itself",
          {Original, Folder, Original},

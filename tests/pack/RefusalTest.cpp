@@ -55,7 +55,7 @@ std::vector<TRefusalCase> RefusalCases() {
          "0.44",
          "0.44"},
         {"model_name_in_a_texture_archive", TextureArchive(), "0.3ds", "x",
-         "entry 0 is unpacked as 0.10 or 0.tga", "1.10"},
+         "entry 0 is unpacked as 0.10, 0.tga or 0.png", "1.10"},
     };
 }
 
@@ -84,7 +84,7 @@ TEST_F(PackTest, TwoFilesThatDifferForOneEntryAreRefused) {
     WriteFile(Original, TextureArchive());
     Unpack(Original, Folder);
     Unpack(Original, Folder, true);
-    WriteFile(Folder + "/0.tga", MakeTga(4, 4, 24, TPattern::Checker));
+    WriteFile(Folder + "/0.tga", MakeTga(64, 64, 24, TPattern::Checker));
     EXPECT_EQ(Pack().Replacements.size(), 1u) << "one of the two changed: it goes in";
     WriteFile(Folder + "/0.10", "changed too");
     const TPackPlan Plan = Pack(false);

@@ -121,6 +121,12 @@ TEST_F(PackTest, EveryChangedEntryOfAFolderIsReplacedInOnePack) {
     EXPECT_EQ(Unpacked(NewPak), Expected);
 }
 
+// The TGA file with an image id: longer, and of the same kind.
+std::string WithImageId(std::string Tga, const std::string& Id) {
+    Tga[0] = static_cast<char>(Id.size());
+    return Tga.insert(18, Id);
+}
+
 // A payload cut out of its entry goes back behind the game's header of that entry.
 struct TCutCase {
     const char* Name;
@@ -154,14 +160,15 @@ TEST_P(CutReplaceTest, ThePayloadGoesBackBehindTheGameHeader) {
     EXPECT_EQ(Unpacked(NewPak), ExpectedWhole);
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, CutReplaceTest,
-                         ::testing::Values(TCutCase{"tga", TextureArchive(), "0.tga",
-                                                    MakeTga(8, 4, 32, TPattern::Checker)},
-                                           TCutCase{"tga_larger", TextureArchive(), "1.tga",
-                                                    MakeTga(80, 80, 24, TPattern::Gradient)},
-                                           TCutCase{"model", ModelArchive(), "2.3ds",
-                                                    Make3ds(MakeCube(5))}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, CutReplaceTest,
+    ::testing::Values(TCutCase{"tga", TextureArchive(), "0.tga",
+                               MakeTga(64, 64, 24, TPattern::Checker)},
+                      TCutCase{"tga_larger", TextureArchive(), "1.tga",
+                               WithImageId(MakeTga(32, 16, 24, TPattern::Gradient),
+                                           "an image id of the editor's")},
+                      TCutCase{"model", ModelArchive(), "2.3ds", Make3ds(MakeCube(5))}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace quorvin::test

@@ -543,7 +543,12 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeRefusalCase{"no_rows", {4, 0, TPixelFormat::Grey, {}, {}}},
         TEncodeRefusalCase{"indexed_without_a_palette", {2, 1, TPixelFormat::Indexed, {0, 0}, {}}},
         TEncodeRefusalCase{"palette_of_257_entries",
-                           {2, 1, TPixelFormat::Indexed, {0, 1}, TBytes(257 * 4, 9)}}),
+                           {2, 1, TPixelFormat::Indexed, {0, 1}, TBytes(257 * 4, 9)}},
+        // libpng would read it back as opaque black, the Windows codec as transparent.
+        TEncodeRefusalCase{"index_past_the_palette",
+                           {2, 1, TPixelFormat::Indexed, {0, 2}, TBytes(2 * 4, 9)}},
+        TEncodeRefusalCase{"fewer_pixels_than_its_size",
+                           {3, 2, TPixelFormat::Rgb, TBytes(3 * 3, 1), {}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 #ifdef _WIN32
