@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -185,13 +184,13 @@ std::int64_t BytesOf(const std::vector<std::string>& Paths) {
 }
 
 std::vector<std::byte> ReadBytes(const std::string& Path) {
+    std::vector<std::byte> Bytes(fs::file_size(Path));
     std::ifstream File(Path, std::ios::binary);
-    std::vector<char> Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-    if (!File.eof()) {
+    File.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    if (!File) {
         throw std::runtime_error("cannot read " + Path);
     }
-    const auto* Data = reinterpret_cast<const std::byte*>(Bytes.data());
-    return std::vector<std::byte>(Data, Data + Bytes.size());
+    return Bytes;
 }
 
 // The pixels of a PNG file as RGBA, or none where it is missing or no PNG the codec reads.
@@ -332,8 +331,8 @@ TConvertFigures MeasureConvert(const TWorkload& Load, int Reps, const std::strin
             Figures.ToolsFiles = std::ssize(ToolsFiles);
             Figures.ToolsBytes = BytesOf(ToolsFiles);
             if (Textures) {
-                Figures.PixelsDiffer = CountPixelsDiffer(OursFiles, Tools) + Load.Count -
-                                       std::ssize(OursFiles);
+                Figures.PixelsDiffer =
+                    CountPixelsDiffer(OursFiles, Tools) + Load.Count - std::ssize(OursFiles);
             }
         }
     }

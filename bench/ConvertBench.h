@@ -15,7 +15,8 @@
 namespace quorvin {
 
 struct TConvertFigures {
-    // quorvin-unpack --convert, and the pair of --cut-headers and the tool, one figure a repetition.
+    // quorvin-unpack --convert, and the pair of --cut-headers and the tool, one figure a
+    // repetition.
     std::vector<double> OursSeconds;
     std::vector<double> ToolsSeconds;
     // What the first repetition left on each side: the converted files (PNG or binary glTF) and

@@ -256,15 +256,25 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
     return Result;
 }
 
+// The width of the workload column: the longest name measured, 8 at least.
+int NameWidth(const std::vector<TResult>& Results) {
+    std::size_t Width = 8;
+    for (const TResult& Result : Results) {
+        Width = std::max(Width, Result.Load->Name.size());
+    }
+    return static_cast<int>(Width);
+}
+
 void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
-    std::printf("\n%-8s %8s %8s %4s %10s %10s %7s %6s %7s %12s %12s\n", "workload", "entries",
-                "entry", "reps", "run s", "floor s", "ratio", "target", "verdict", "run us/ent",
-                "floor us/ent");
+    const int Width = NameWidth(Results);
+    std::printf("\n%-*s %8s %8s %4s %10s %10s %7s %6s %7s %12s %12s\n", Width, "workload",
+                "entries", "entry", "reps", "run s", "floor s", "ratio", "target", "verdict",
+                "run us/ent", "floor us/ent");
     for (const TResult& Result : Results) {
         const TWorkload& Load = *Result.Load;
         const std::string Name(Load.Name);
         if (!Result.Skipped.empty()) {
-            std::printf("%-8s %s\n", Name.c_str(), Result.Skipped.c_str());
+            std::printf("%-*s %s\n", Width, Name.c_str(), Result.Skipped.c_str());
             continue;
         }
         const double Run = Median(Result.RunSeconds);
@@ -280,9 +290,9 @@ void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
                                                      : "OVER";
         const int Reps =
             static_cast<int>(std::max(Result.RunSeconds.size(), Result.FloorSeconds.size()));
-        std::printf("%-8s %8d %8s %4d %10.4f %10.4f %7.3f %6.2f %7s %12.2f %12.2f\n", Name.c_str(),
-                    Load.Count, FormatBytes(Load.EntrySize).c_str(), Reps, Run, Floor, Ratio,
-                    Target, Verdict, Run / Load.Count * 1e6, Floor / Load.Count * 1e6);
+        std::printf("%-*s %8d %8s %4d %10.4f %10.4f %7.3f %6.2f %7s %12.2f %12.2f\n", Width,
+                    Name.c_str(), Load.Count, FormatBytes(Load.EntrySize).c_str(), Reps, Run, Floor,
+                    Ratio, Target, Verdict, Run / Load.Count * 1e6, Floor / Load.Count * 1e6);
     }
     std::printf("\nEvery repetition, in seconds:\n");
     for (const TResult& Result : Results) {
@@ -291,7 +301,7 @@ void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
             if (Seconds->empty()) {
                 continue;
             }
-            std::printf("  %-8.*s %-5s", static_cast<int>(Result.Load->Name.size()),
+            std::printf("  %-*.*s %-5s", Width, static_cast<int>(Result.Load->Name.size()),
                         Result.Load->Name.data(), Side);
             for (const double Value : *Seconds) {
                 std::printf(" %.4f", Value);
@@ -299,13 +309,57 @@ void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
             std::printf("\n");
         }
         if (Result.OutputsDiffer) {
-            std::printf("  %.*s: the run and the floor left different files or logs\n",
+            std::printf(Result.Converted
+                            ? "  %.*s: a side made fewer files than the archive has entries, or "
+                              "the two sides' images differ\n"
+                            : "  %.*s: the run and the floor left different files or logs\n",
                         static_cast<int>(Result.Load->Name.size()), Result.Load->Name.data());
         }
     }
 }
 
+// The files the convert workloads made on each side, and for textures how the bytes of our PNG
+// files stand to those of ImageMagick's, at its default settings.
+void PrintConversions(const std::vector<TResult>& Results) {
+    const int Width = NameWidth(Results);
+    bool Any = false;
+    for (const TResult& Result : Results) {
+        if (!Result.Converted) {
+            continue;
+        }
+        if (!Any) {
+            std::printf(
+                "\nConverted files of the first repetition, quorvin-unpack --convert (ours) "
+                "and --cut-headers with the tool (tools):\n");
+            std::printf("%-*s %8s %10s %11s %12s %12s %7s %6s %7s %13s\n", Width, "workload",
+                        "entries", "ours files", "tools files", "ours bytes", "tools bytes",
+                        "ratio", "target", "verdict", "pixels differ");
+            Any = true;
+        }
+        const TConvertFigures& Figures = *Result.Converted;
+        const bool Textures = Result.Load->Convert == TConvertLoad::Textures;
+        const bool Complete =
+            Figures.OursFiles == Result.Load->Count && Figures.ToolsFiles == Result.Load->Count;
+        const double Ratio = Figures.ToolsBytes > 0
+                                 ? static_cast<double>(Figures.OursBytes) / Figures.ToolsBytes
+                                 : 0;
+        // Only the PNG files have a target: the two glTF writers lay out different files.
+        const char* Verdict = !Textures      ? "-"
+                              : !Complete    ? "MISSING"
+                              : Ratio <= 1.0 ? "PASS"
+                                             : "OVER";
+        std::printf("%-*.*s %8d %10lld %11lld %12lld %12lld %7.3f %6s %7s %13s\n", Width,
+                    static_cast<int>(Result.Load->Name.size()), Result.Load->Name.data(),
+                    Result.Load->Count, static_cast<long long>(Figures.OursFiles),
+                    static_cast<long long>(Figures.ToolsFiles),
+                    static_cast<long long>(Figures.OursBytes),
+                    static_cast<long long>(Figures.ToolsBytes), Ratio, Textures ? "1.00" : "-",
+                    Verdict, Textures ? std::to_string(Figures.PixelsDiffer).c_str() : "-");
+    }
+}
+
 void PrintMemory(const std::vector<TResult>& Results) {
+    const int Width = NameWidth(Results);
     struct rusage Usage {};
     getrusage(RUSAGE_SELF, &Usage);
     std::printf("\nPeak resident memory of quorvin-bench (ru_maxrss, run and floor together): "
@@ -319,13 +373,14 @@ void PrintMemory(const std::vector<TResult>& Results) {
             continue;
         }
         if (!Any) {
-            std::printf("\nquorvin-unpack, one run per archive (fork, exec, wait4):\n");
-            std::printf("%-8s %5s %10s %10s %10s %7s\n", "workload", "exit", "seconds", "peak KiB",
-                        "target KiB", "verdict");
+            std::printf("\nquorvin-unpack, one run per archive (fork, exec, wait4; with --convert "
+                        "for the convert workloads):\n");
+            std::printf("%-*s %5s %10s %10s %10s %7s\n", Width, "workload", "exit", "seconds",
+                        "peak KiB", "target KiB", "verdict");
             Any = true;
         }
         const TChildUsage& Cli = *Result.Cli;
-        std::printf("%-8.*s %5d %10.4f %10ld %10ld %7s\n",
+        std::printf("%-*.*s %5d %10.4f %10ld %10ld %7s\n", Width,
                     static_cast<int>(Result.Load->Name.size()), Result.Load->Name.data(),
                     Cli.Status, Cli.Seconds, Cli.PeakKiB, kMemoryTargetKiB,
                     Cli.Status != 0                  ? "FAILED"
@@ -354,7 +409,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         try {
-            WriteBenchArchive(argv[3], *Load);
+            if (Load->Convert != TConvertLoad::None) {
+                WriteConvertArchive(argv[3], *Load);
+            } else {
+                WriteBenchArchive(argv[3], *Load);
+            }
         } catch (const std::exception& Error) {
             std::fprintf(stderr, "quorvin-bench: %s\n", Error.what());
             return 1;
@@ -389,6 +448,7 @@ int main(int argc, char** argv) {
         }
     }
     PrintTimes(Results, Options.Rerun);
+    PrintConversions(Results);
     PrintMemory(Results);
     std::fclose(PathSink);
     return Status;

@@ -5,7 +5,9 @@
 #include "archive/PackTexts.h"
 #include "archive/TgaImage.h"
 #include "runtime/PngCodec.h"
+#include "tests/cli/RunCli.h"
 #include "tests/pack/PackFixture.h"
+#include "tests/support/TgaFixtures.h"
 #include "tools/samples/SampleFiles.h"
 
 namespace quorvin::test {
@@ -70,26 +72,6 @@ std::string TgaOf(const TTgaImage& Image) {
     return TextOf(EncodeTga(Image, Image.Width, Image.Height, Image.Rgba));
 }
 
-struct TKindCase {
-    const char* Name;
-    TTgaKind Kind;
-};
-
-// Every kind of texture: true colour of each depth, grey, colour-mapped; raw and run-length;
-// either row order.
-const TKindCase kKinds[] = {
-    {"15-bit raw", {2, 15, 0, 0, 0, 0x20}},
-    {"16-bit with an alpha bit, run-length", {10, 16, 0, 0, 0, 0x21}},
-    {"24-bit raw, bottom-up", {2, 24, 0, 0, 0, 0x00}},
-    {"24-bit run-length", {10, 24, 0, 0, 0, 0x20}},
-    {"32-bit with alpha, run-length, bottom-up", {10, 32, 0, 0, 0, 0x08}},
-    {"32-bit without alpha, raw", {2, 32, 0, 0, 0, 0x20}},
-    {"grey raw", {3, 8, 0, 0, 0, 0x20}},
-    {"grey run-length, bottom-up", {11, 8, 0, 0, 0, 0x00}},
-    {"mapped, 24-bit map, raw", {1, 8, 24, 0, 4, 0x20}},
-    {"mapped, 32-bit map with alpha, run-length", {9, 8, 32, 0, 4, 0x28}},
-};
-
 class TTextureBack : public TPackFixture {
 protected:
     // Unpacks with --convert (or --cut-headers) into Dir.
@@ -123,10 +105,11 @@ private:
 };
 
 TEST_F(TTextureBack, AnEditedPngGoesBackInTheEntrysOwnKind) {
-    for (const TKindCase& Case : kKinds) {
-        SCOPED_TRACE(Case.Name);
-        const TTgaImage Image = ImageOf(Case.Kind, 7, 4);
-        WriteFile(Original, TPakBuilder("TEX").Entry(0x10, kGameHeader + TgaOf(Image)).Build());
+    for (const TNamedTgaKind& Kind : EveryTgaKind()) {
+        SCOPED_TRACE(Kind.Name);
+        const std::string Tga = MakeTgaFile(Kind.Kind, 7, 4);
+        const TTgaImage Image = DecodeTga(BytesOf(Tga));
+        WriteFile(Original, TPakBuilder("TEX").Entry(0x10, kGameHeader + Tga).Build());
         std::filesystem::remove_all(FsPath(Folder));
         UnpackConverted(Original, Folder, true);
         ASSERT_EQ(ListDir(Folder), (std::vector<std::string>{"0.png", "Extract.log"}));
@@ -137,7 +120,9 @@ TEST_F(TTextureBack, AnEditedPngGoesBackInTheEntrysOwnKind) {
 
         // One pixel changed to another colour the kind holds: the first pixel takes the last's.
         TPixelImage Png = DecodePng(BytesOf(ReadFile(Folder + "/0.png")));
+        Png = {Png.Width, Png.Height, TPixelFormat::Rgba, Png.Pixels, {}};
         std::copy(Png.Pixels.end() - 4, Png.Pixels.end(), Png.Pixels.begin());
+        ASSERT_NE(Png.Pixels, Image.Rgba) << "the first pixel and the last are alike";
         WriteFile(Folder + "/0.png", TextOf(EncodePng(Png)));
         const TPackPlan Plan = PackWith({});
         ASSERT_TRUE(Plan.Refused.empty()) << Plan.Refused.front();
@@ -147,10 +132,10 @@ TEST_F(TTextureBack, AnEditedPngGoesBackInTheEntrysOwnKind) {
         const TTgaImage Back = EntryImage(NewPak, "0.tga");
         EXPECT_EQ(Back.Kind, Image.Kind);
         EXPECT_EQ(Back.Map, Image.Map);
+        EXPECT_EQ(Back.Id, Image.Id);
         EXPECT_EQ(Back.Rgba, Png.Pixels);
         // The game's header stays in front of it.
-        const std::string NewBytes = ReadFile(NewPak);
-        EXPECT_NE(NewBytes.find(kGameHeader + TgaOf(Back)), std::string::npos);
+        EXPECT_NE(ReadFile(NewPak).find(kGameHeader + TgaOf(Back)), std::string::npos);
     }
 }
 
@@ -287,6 +272,36 @@ TEST_F(TTextureBack, ModelsMustBeWholeAndOddSoundsAreWarnedOf) {
                                    "for one"}));
     WriteFile(Folder + "/1.mp3", "no frame");
     EXPECT_EQ(PackWith({}).Warnings.size(), 2u);
+}
+
+// As the user reads it: the files re-encoded named in the closing line, a refusal with its status.
+TEST_F(TTextureBack, TheCommandLineNamesWhatItReencodedAndWhatItRefused) {
+    const TTgaImage Image = ImageOf({2, 24, 0, 0, 0, 0x00}, 6, 5);
+    WriteFile(Original, TPakBuilder("TEX")
+                            .Entry(0x10, kGameHeader + TgaOf(Image))
+                            .Entry(0x10, kGameHeader + TgaOf(Image))
+                            .Build());
+    std::filesystem::create_directories(FsPath(Folder));
+    TTgaImage Saved = ImageOf({10, 32, 0, 0, 0, 0x28}, 6, 5);
+    Saved.Rgba = Image.Rgba;
+    Saved.Rgba[0] ^= 0xFF;
+    WriteFile(Folder + "/1.tga", TgaOf(Saved));
+    const std::string Tga = Folder + PathDelim + "1.tga";
+    const TResult Packed = RunCli({Original, Folder, NewPak});
+    EXPECT_EQ(Packed.Status, 0) << Packed.Err;
+    EXPECT_EQ(Packed.Err, "quorvin-pack: 1 entry replaced (1 in place, 0 appended); " + Tga +
+                              " written in its entry's own kind\n");
+
+    Saved.Rgba[3] = 0;
+    TPixelImage Png{6, 5, TPixelFormat::Rgba, Saved.Rgba, {}};
+    WriteFile(Folder + "/0.png", TextOf(EncodePng(Png)));
+    std::filesystem::remove(FsPath(NewPak));
+    const TResult Refused = RunCli({Original, Folder, NewPak});
+    EXPECT_EQ(Refused.Status, 2);
+    EXPECT_EQ(Refused.Err, "quorvin-pack: " + Folder + PathDelim +
+                               "0.png: it has transparent pixels, which a texture without alpha "
+                               "cannot hold\n");
+    EXPECT_FALSE(FileExists(NewPak));
 }
 
 } // namespace
