@@ -1,6 +1,6 @@
-#include "archive/TgaImage.h"
-
 #include "archive/TgaColours.h"
+#include "archive/TgaImage.h"
+#include "runtime/NumberText.h"
 #include "runtime/Translation.h"
 
 #include <stdexcept>
