@@ -7,6 +7,7 @@
 // The run reads FStopped before every record, so a stop always falls between two entries.
 
 #include "archive/ArchiveHeader.h"
+#include "archive/ConversionPool.h"
 #include "archive/EntryExtent.h"
 #include "archive/TDamage.h"
 #include "archive/TEntrySelection.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,18 @@ struct TWrittenEntry {
     std::string NotConverted;
 };
 
+// A live entry named and looked into, whose file is yet to be written: its payload found, and
+// read and handed to a conversion where it is to be converted.
+struct TPendingEntry {
+    TWrittenEntry Entry;
+    std::int64_t RecordOffset = 0;
+    std::int64_t Skip = 0; // the bytes of the game's header in front of the payload
+    std::future<TConvertedPayload> Conversion;
+    // The payload in memory: converted, or as the archive holds it.
+    std::optional<TConvertedPayload> Payload;
+    std::int64_t BytesHeld = 0; // by the conversion, while it is under way
+};
+
 class TPakUnpacker {
 public:
     virtual ~TPakUnpacker() = default;
@@ -58,9 +72,14 @@ public:
     // Buffer is the run's own: entry data that the system cannot copy by itself passes through it.
     void ExtractEntries(TStream& Stream, const std::string& Dir, TEntryBuffer& Buffer);
 
-    // Copies one live entry into its file, cutting the game's header off where asked to.
-    TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, std::int32_t Index,
-                               const TEntryRecord& Record, TEntryBuffer& Buffer);
+    // Names one live entry's file and, where the game's header is to be cut off, finds the
+    // payload behind it; a payload to be converted is read and handed to Pool.
+    TPendingEntry PrepareEntry(TStream& Stream, std::int32_t Index, std::int64_t RecordOffset,
+                               const TEntryRecord& Record, TConversionPool& Pool);
+
+    // Copies one prepared entry into its file, once its conversion, if any, is done.
+    TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, TPendingEntry& Pending,
+                               TEntryBuffer& Buffer);
 
     // Number in decimal, with leading zeros up to FDigits characters.
     std::string PadNumber(std::int32_t Number) const;
@@ -117,8 +136,9 @@ protected:
     virtual void ShowLeftoversRemoved(int Count);
 
     // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
-    // so every few milliseconds while it is copied: a front end that must stay responsive lets
-    // its pending events run here as well. A stop asked for here still lets the entry finish.
+    // so every few milliseconds while it is copied, and as often while the conversion of the
+    // entry to be written next is awaited: a front end that must stay responsive lets its
+    // pending events run here as well. A stop asked for here still lets the entry finish.
     // The command line has nothing to do here.
     virtual void LetEventsRun() {}
 

@@ -1,14 +1,11 @@
 #include "archive/ExtractLog.h"
-#include "archive/Model3ds.h"
 #include "archive/PakFormat.h"
 #include "archive/PayloadConvert.h"
 #include "archive/PayloadCut.h"
 #include "archive/TPakUnpacker.h"
 #include "archive/TTableWalk.h"
-#include "archive/TgaImage.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
-#include "runtime/PngCodec.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
@@ -16,6 +13,8 @@
 #include "runtime/Translation.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 
 namespace quorvin {
 
@@ -63,35 +62,12 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
 
 namespace {
 
-// The file a converted payload makes, read whole from the archive and converted in memory; what
-// stood in the way of the conversion, if anything. Bytes holds the payload as the archive gave it
-// (fewer bytes than asked for when another program cut the archive short meanwhile).
-struct TConvertedPayload {
-    std::vector<std::byte> Bytes;
-    std::optional<TConversion> Conversion;
-    std::string NotConverted;
-};
+// The payload bytes that conversions ahead of the file being written may hold: enough to keep
+// every thread at work on textures of the game's time, and a bound on an archive of huge ones.
+constexpr std::int64_t kBytesAhead = std::int64_t{64} << 20;
 
-TConvertedPayload ReadAndConvert(TStream& Stream, TArchiveKind Kind, std::int64_t Offset,
-                                 std::int64_t Count) {
-    TConvertedPayload Result;
-    Result.Bytes.resize(static_cast<std::size_t>(Count));
-    const std::int64_t Got = Stream.ReadApart(Offset, Result.Bytes.data(), Count);
-    if (Got < Count) {
-        Result.Bytes.resize(static_cast<std::size_t>(Got));
-        return Result;
-    }
-    try {
-        Result.Conversion = ConvertPayload(Kind, Result.Bytes);
-    } catch (const TTgaError& Error) {
-        Result.NotConverted = Error.ConsoleText();
-    } catch (const TModelError& Error) {
-        Result.NotConverted = Error.ConsoleText();
-    } catch (const TPngError& Error) {
-        Result.NotConverted = Error.ConsoleText();
-    }
-    return Result;
-}
+// How often the host lets its events run while a conversion is awaited.
+constexpr std::chrono::milliseconds kEventsEvery{20};
 
 } // namespace
 
@@ -104,17 +80,38 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
     }
     // A selection ends the walk at its last entry.
     TTableWalk Walk(Stream, FSelection ? FSelection->RecordsToRead(FFileCount) : FFileCount);
+    // A run that converts keeps up to two entries a thread ahead of the file it writes; any other
+    // writes each entry as soon as it is named.
+    TConversionPool Pool(FConvert && HasConversion(FKind) ? ConversionThreads() : 0);
+    const std::size_t MostAhead = 2 * Pool.Threads();
+    std::deque<TPendingEntry> Ahead;
+    std::int64_t BytesAhead = 0;
+    const auto WriteFirst = [&] {
+        TPendingEntry Pending = std::move(Ahead.front());
+        Ahead.pop_front();
+        BytesAhead -= Pending.BytesHeld;
+        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Pending, Buffer);
+        WriteLog(Dir, EntryLine(Entry.Name, Pending.RecordOffset, Entry.Record));
+        if (Entry.Extent.IsDamaged()) {
+            ++FDamage.IncompleteFiles;
+        }
+        ShowWritten(Entry);
+    };
     while (!FStopped && Walk.Next()) {
         const TEntryRecord& Record = Walk.Record();
         if (!Record.IsLive() || (FSelection && !FSelection->Contains(Walk.Index()))) {
             continue;
         }
-        const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Walk.Index(), Record, Buffer);
-        WriteLog(Dir, EntryLine(Entry.Name, Walk.RecordOffset(), Record));
-        if (Entry.Extent.IsDamaged()) {
-            ++FDamage.IncompleteFiles;
+        Ahead.push_back(PrepareEntry(Stream, Walk.Index(), Walk.RecordOffset(), Record, Pool));
+        BytesAhead += Ahead.back().BytesHeld;
+        while (!FStopped && !Ahead.empty() &&
+               (Ahead.size() > MostAhead || BytesAhead > kBytesAhead)) {
+            WriteFirst();
         }
-        ShowWritten(Entry);
+    }
+    // Entries named but not written when a stop comes are left, as the records after them are.
+    while (!FStopped && !Ahead.empty()) {
+        WriteFirst();
     }
     // The walk ends at the first record the archive does not hold whole: a count larger than the
     // table never repeats an entry or reads past the end.
@@ -124,66 +121,91 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
     }
 }
 
-TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
-                                         std::int32_t Index, const TEntryRecord& Record,
-                                         TEntryBuffer& Buffer) {
+TPendingEntry TPakUnpacker::PrepareEntry(TStream& Stream, std::int32_t Index,
+                                         std::int64_t RecordOffset, const TEntryRecord& Record,
+                                         TConversionPool& Pool) {
     // Nothing past the archive's end is copied (or invented), and an offset outside it or a
     // negative size stands for no data.
-    TWrittenEntry Entry{Index,
-                        PadNumber(Index) + ExtensionFor(Record.Code),
-                        "",
-                        Record,
-                        ExtentOf(Record, Stream.Size()),
-                        THeaderCut::NotAsked,
-                        ""};
-    std::int64_t Skip = 0;
-    std::optional<TConvertedPayload> Converted;
-    if ((FCutHeaders || FConvert) && HasGameHeaders(FKind) && Entry.Extent.Stored > 0) {
-        TStreamEntryReader Reader(Stream, Record.Offset, Entry.Extent.Stored);
-        const std::optional<TPayload> Payload = FindPayload(FKind, Reader);
-        Entry.HeaderCut = Payload ? THeaderCut::Cut : THeaderCut::KeptWhole;
-        if (Payload) {
-            Skip = Payload->Start;
-            Entry.Name = PadNumber(Index) + Payload->Extension;
+    TPendingEntry Pending;
+    Pending.Entry = {Index,
+                     PadNumber(Index) + ExtensionFor(Record.Code),
+                     "",
+                     Record,
+                     ExtentOf(Record, Stream.Size()),
+                     THeaderCut::NotAsked,
+                     ""};
+    Pending.RecordOffset = RecordOffset;
+    TWrittenEntry& Entry = Pending.Entry;
+    if (!(FCutHeaders || FConvert) || !HasGameHeaders(FKind) || Entry.Extent.Stored <= 0) {
+        return Pending;
+    }
+    TStreamEntryReader Reader(Stream, Record.Offset, Entry.Extent.Stored);
+    const std::optional<TPayload> Payload = FindPayload(FKind, Reader);
+    Entry.HeaderCut = Payload ? THeaderCut::Cut : THeaderCut::KeptWhole;
+    if (!Payload) {
+        return Pending;
+    }
+    Pending.Skip = Payload->Start;
+    Entry.Name = PadNumber(Index) + Payload->Extension;
+    const std::int64_t Size = Entry.Extent.Stored - Pending.Skip;
+    if (FConvert && Size > kMaxConvertedPayload) {
+        Entry.NotConverted =
+            FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxConvertedPayload)});
+    } else if (FConvert) {
+        std::vector<std::byte> Bytes(static_cast<std::size_t>(Size));
+        const std::int64_t Got = Stream.ReadApart(Record.Offset + Pending.Skip, Bytes.data(), Size);
+        if (Got < Size) {
+            // Another program cut the archive short meanwhile: what arrived is written as it is.
+            Bytes.resize(static_cast<std::size_t>(Got));
+            Pending.Payload = TConvertedPayload{std::move(Bytes), std::nullopt, ""};
+        } else {
+            Pending.BytesHeld = Size;
+            Pending.Conversion = Pool.Convert(FKind, std::move(Bytes));
         }
-        if (Payload && FConvert && Entry.Extent.Stored - Skip > kMaxConvertedPayload) {
-            Entry.NotConverted =
-                FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxConvertedPayload)});
-        } else if (Payload && FConvert) {
-            Converted =
-                ReadAndConvert(Stream, FKind, Record.Offset + Skip, Entry.Extent.Stored - Skip);
-            Entry.NotConverted = Converted->NotConverted;
-            if (Converted->Conversion) {
-                Entry.HeaderCut = THeaderCut::Converted;
-                Entry.Name = PadNumber(Index) + Converted->Conversion->Extension;
-            }
+    }
+    return Pending;
+}
+
+TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
+                                         TPendingEntry& Pending, TEntryBuffer& Buffer) {
+    TWrittenEntry& Entry = Pending.Entry;
+    if (Pending.Conversion.valid()) {
+        while (Pending.Conversion.wait_for(kEventsEvery) != std::future_status::ready) {
+            LetEventsRun();
+        }
+        Pending.Payload = Pending.Conversion.get();
+        Entry.NotConverted = Pending.Payload->NotConverted;
+        if (Pending.Payload->Conversion) {
+            Entry.HeaderCut = THeaderCut::Converted;
+            Entry.Name = PadNumber(Entry.Index) + Pending.Payload->Conversion->Extension;
         }
     }
     Entry.Path = Dir + PathDelim + Entry.Name;
-    ShowProgress(Index, Entry.Path);
+    ShowProgress(Entry.Index, Entry.Path);
 
     TOutputFile Output(Entry.Path);
-    const std::int64_t Wanted = Entry.Extent.Stored - Skip;
-    if (Converted) {
+    const std::int64_t Wanted = Entry.Extent.Stored - Pending.Skip;
+    if (Pending.Payload) {
         // The payload is in memory already: converted, or as the archive holds it.
+        const TConvertedPayload& Payload = *Pending.Payload;
         const std::vector<std::byte>& Bytes =
-            Converted->Conversion ? Converted->Conversion->Bytes : Converted->Bytes;
+            Payload.Conversion ? Payload.Conversion->Bytes : Payload.Bytes;
         Output.Write(Bytes.data(), Bytes.size());
         Output.Commit();
-        const auto Got = static_cast<std::int64_t>(Converted->Bytes.size());
+        const auto Got = static_cast<std::int64_t>(Payload.Bytes.size());
         if (Got < Wanted) {
-            Entry.Extent = {TEntryState::Cut, Skip + Got};
+            Entry.Extent = {TEntryState::Cut, Pending.Skip + Got};
         }
         return Entry;
     }
-    const std::int64_t Copied =
-        Stream.CopyTo(Output, Record.Offset + Skip, Wanted, Buffer, [this] { LetEventsRun(); });
+    const std::int64_t Copied = Stream.CopyTo(Output, Entry.Record.Offset + Pending.Skip, Wanted,
+                                              Buffer, [this] { LetEventsRun(); });
     Output.Commit();
     // The archive's size was taken when it was opened, and another program may cut the file
     // short since (a lock stops nobody who does not ask for one): what did not arrive is damage,
     // as data that runs past the archive's end is.
     if (Copied < Wanted) {
-        Entry.Extent = {TEntryState::Cut, Skip + Copied};
+        Entry.Extent = {TEntryState::Cut, Pending.Skip + Copied};
     }
     return Entry;
 }
