@@ -36,7 +36,8 @@ for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/bin/quorvin-pack \
     /usr/share/man/man1/quorvin-unpack.1.gz /usr/share/man/man1/quorvin-pack.1.gz \
     /usr/share/doc/quorvin/copyright \
     /usr/share/doc/quorvin/changelog.gz /usr/share/locale/ru/LC_MESSAGES/quorvin.mo \
-    /usr/share/man/ru/man1/quorvin-unpack.1.gz /usr/share/man/ru/man1/quorvin.1.gz; do
+    /usr/share/man/ru/man1/quorvin-unpack.1.gz /usr/share/man/ru/man1/quorvin-pack.1.gz \
+    /usr/share/man/ru/man1/quorvin.1.gz; do
     grep -qxF "$Expected" <<<"$Contents" || Fail "the package has no $Expected"
 done
 Unexpected=$(grep -vE '^/usr/(bin|share)/' <<<"$Contents" | grep -vxE '/|/usr/' || true)

@@ -44,12 +44,12 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
                                 "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
                                 "Try 'quorvin-unpack --help' for more.\n";
     const std::string UsageRu = "Использование: quorvin-unpack [-q] [--cut-headers | --convert] "
-                                "[--] АРХИВ [ПАПКА\n"
-                                "                              [ЗАПИСЬ...]]\n"
-                                "               quorvin-unpack --list [--tsv] [--cut-headers | "
+                                "[--] АРХИВ\n"
+                                "                              [ПАПКА [ЗАПИСЬ...]]\n"
+                                "  или:  quorvin-unpack --list [--tsv] [--cut-headers | "
                                 "--convert] [--] АРХИВ\n"
-                                "               quorvin-unpack --test [-q | -v] [--] АРХИВ\n"
-                                "Подробнее: 'quorvin-unpack --help'.\n";
+                                "  или:  quorvin-unpack --test [-q | -v] [--] АРХИВ\n"
+                                "Подробнее: «quorvin-unpack --help».\n";
     const struct {
         const char* Name;
         std::vector<std::string> Args;
@@ -85,7 +85,7 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
          {PakPath, OutDir, "12"},
          2,
          "quorvin-unpack: entry 12 is past the end of the archive, which has 6 entries (0-5)\n",
-         "quorvin-unpack: запись 12 лежит за концом архива, в котором 6 записей (0-5)\n"},
+         "quorvin-unpack: запись 12 находится за концом архива, в котором 6 записей (0-5)\n"},
         {"a range past the end",
          {PakPath, OutDir, "9-"},
          2,
@@ -103,8 +103,8 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
          "quorvin-unpack: warning: 4.mp3 holds 1 of 10 bytes: the archive ends first\n"
          "quorvin-unpack: warning: 5.wav is empty: its data offset -5 lies outside the archive\n",
          "quorvin-unpack: предупреждение: в 4.mp3 только 1 из 10 байт: архив кончается раньше\n"
-         "quorvin-unpack: предупреждение: 5.wav пуст: смещение его данных -5 лежит за пределами "
-         "архива\n"},
+         "quorvin-unpack: предупреждение: 5.wav пуст: смещение его данных -5 указывает за "
+         "пределы архива\n"},
         {"nothing to cut",
          {"--cut-headers", PakPath, Temp / "cut"},
          3,
@@ -115,13 +115,13 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
          "quorvin-unpack: примечание: --cut-headers: отрезать нечего, звуки и так обычные файлы "
          "WAV и MP3\n"
          "quorvin-unpack: предупреждение: в 4.mp3 только 1 из 10 байт: архив кончается раньше\n"
-         "quorvin-unpack: предупреждение: 5.wav пуст: смещение его данных -5 лежит за пределами "
-         "архива\n"},
+         "quorvin-unpack: предупреждение: 5.wav пуст: смещение его данных -5 указывает за "
+         "пределы архива\n"},
         {"a folder that cannot be made",
          {PakPath, Notes + PathDelim + "out"},
          2,
          "quorvin-unpack: cannot create folder \"" + Notes + PathDelim + "out\": ",
-         "quorvin-unpack: не удаётся создать папку \"" + Notes + PathDelim + "out\": "},
+         "quorvin-unpack: не удаётся создать папку «" + Notes + PathDelim + "out»: "},
     };
     for (const auto& Case : Cases) {
         for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
@@ -181,30 +181,30 @@ TEST_F(TLanguages, ListingsAndChecksCountInTheUsersLanguage) {
          "note: 0.wav and 4.mp3 share 1 byte from offset 331\n"
          "damaged: 2 of 5 live entries (2 overlapping pairs noted)\n",
          "в 4.mp3 только 1 из 10 байт: архив кончается раньше\n"
-         "5.wav пуст: смещение его данных -5 лежит за пределами архива\n"
+         "5.wav пуст: смещение его данных -5 указывает за пределы архива\n"
          "примечание: у 0.wav и 3.1A2 общие 2 байта со смещения 328\n"
          "примечание: у 0.wav и 4.mp3 общий 1 байт со смещения 331\n"
          "повреждения: 2 из 5 непустых записей (отмечены 2 пары пересекающихся записей)\n"},
         {{"--test", Temp / "shared2.pak"},
          "note: 1 pair of entries shares bytes, which is no damage (-v lists them)\n"
          "no damage found: 2 live entries (1 overlapping pair noted)\n",
-         "примечание: у 1 пары записей общие байты, это не повреждение (-v перечислит их)\n"
+         "примечание: у 1 пары записей общие байты, это не повреждение (их покажет -v)\n"
          "повреждений не найдено: 2 непустые записи (отмечена 1 пара пересекающихся записей)\n"},
         {{"--test", Temp / "shared4.pak"},
          "note: 6 pairs of entries share bytes, which is no damage (-v lists them)\n"
          "no damage found: 4 live entries (6 overlapping pairs noted)\n",
-         "примечание: у 6 пар записей общие байты, это не повреждение (-v перечислит их)\n"
+         "примечание: у 6 пар записей общие байты, это не повреждение (их покажет -v)\n"
          "повреждений не найдено: 4 непустые записи (отмечено 6 пар пересекающихся записей)\n"},
         {{"--test", Temp / "shared6.pak"},
          "note: 15 pairs of entries share bytes, which is no damage (-v lists them)\n"
          "no damage found: 6 live entries (15 overlapping pairs noted)\n",
-         "примечание: у 15 пар записей общие байты, это не повреждение (-v перечислит их)\n"
+         "примечание: у 15 пар записей общие байты, это не повреждение (их покажет -v)\n"
          "повреждений не найдено: 6 непустых записей (отмечено 15 пар пересекающихся "
          "записей)\n"},
         {{"--test", Temp / "shared3.pak"},
          "note: 3 pairs of entries share bytes, which is no damage (-v lists them)\n"
          "no damage found: 3 live entries (3 overlapping pairs noted)\n",
-         "примечание: у 3 пар записей общие байты, это не повреждение (-v перечислит их)\n"
+         "примечание: у 3 пар записей общие байты, это не повреждение (их покажет -v)\n"
          "повреждений не найдено: 3 непустые записи (отмечены 3 пары пересекающихся записей)\n"},
     };
     for (const auto& Case : Cases) {
@@ -226,8 +226,8 @@ TEST_F(TLanguages, HelpIsInTheUsersLanguage) {
         "An entry that the archive", "Exit status",         "stops a run"};
     const std::vector<const char*> RussianWords = {
         "Использование: quorvin-unpack ", "Распаковывает каждую запись",
-        "ЗАПИСЬ выбирает записи",         "вывести записи таблицы",
-        "Код возврата: 0 готово",         "останавливает распаковку"};
+        "ЗАПИСЬ выбирает записи",         "вывести таблицу записей",
+        "Код завершения: 0 — готово",     "останавливает распаковку"};
     for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
         if (!CanRunIn(Language)) {
             continue;

@@ -51,7 +51,7 @@ install)
         share/man/man1/quorvin-unpack.1.gz share/man/man1/quorvin-pack.1.gz \
         share/doc/quorvin/copyright share/doc/quorvin/changelog.gz \
         share/locale/ru/LC_MESSAGES/quorvin.mo share/man/ru/man1/quorvin-unpack.1.gz \
-        share/man/ru/man1/quorvin.1.gz; do
+        share/man/ru/man1/quorvin-pack.1.gz share/man/ru/man1/quorvin.1.gz; do
         [[ -e $Usr/$Expected ]] || Fail "no /usr/$Expected"
     done
     Checked "installed into $Stage"
@@ -204,7 +204,8 @@ man-pages)
     # Every option a program's --help lists is in its page, and every exit status, in each
     # language the page is written in.
     for Page in quorvin-unpack:C:man1:"0 1 2 3 130" quorvin-unpack:ru_RU:ru/man1:"0 1 2 3 130" \
-        quorvin-pack:C:man1:"0 1 2 130" quorvin:C:man1:"0 1 2" quorvin:ru_RU:ru/man1:"0 1 2"; do
+        quorvin-pack:C:man1:"0 1 2 130" quorvin-pack:ru_RU:ru/man1:"0 1 2 130" \
+        quorvin:C:man1:"0 1 2" quorvin:ru_RU:ru/man1:"0 1 2"; do
         IFS=: read -r Program Language Folder Statuses <<<"$Page"
         Text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/$Folder/$Program.1.gz" 2>/dev/null)
         Options=$(env -u LANGUAGE LC_ALL=$Language.UTF-8 "$Usr/bin/$Program" --help |

@@ -43,9 +43,9 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n"
          "Try 'quorvin-pack --help' for more.\n",
          "quorvin-pack: нужны архив, папка и новый архив\n"
-         "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--] ИСХОДНЫЙ ПАПКА "
-         "НОВЫЙ\n"
-         "Подробнее: 'quorvin-pack --help'.\n"},
+         "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--] ИСХОДНЫЙ_АРХИВ\n"
+         "                            ПАПКА НОВЫЙ_АРХИВ\n"
+         "Подробнее: «quorvin-pack --help».\n"},
         {"the original itself",
          {Original, Folder, Original},
          {},
@@ -63,9 +63,9 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
              "quorvin-pack: 2 entries would be replaced (2 in place, 0 appended); nothing "
              "written\n",
          File0 + ": запись 0, 1 байт, на своём месте\n" + File2 +
-             ": запись 2, 22 байт, на своём месте\n"
-             "quorvin-pack: были бы заменены 2 записи (2 на своём месте, 0 в конце); ничего не "
-             "записано\n"},
+             ": запись 2, 22 байта, на своём месте\n"
+             "quorvin-pack: были бы заменены 2 записи (на своём месте: 2, в конце: 0); ничего "
+             "не записано\n"},
         {"one entry, appended",
          {Original, Folder, NewPak},
          {{File0, Pattern(301, 9)}, {File2, Pattern(200, 2)}},
@@ -73,9 +73,9 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          File0 + ": entry 0, 301 bytes, appended at " + Size +
              "\n"
              "quorvin-pack: 1 entry replaced (0 in place, 1 appended)\n",
-         File0 + ": запись 0, 301 байт, дописана со смещения " + Size +
+         File0 + ": запись 0, 301 байт, дописана в конец по смещению " + Size +
              "\n"
-             "quorvin-pack: заменена 1 запись (0 на своём месте, 1 в конце)\n"},
+             "quorvin-pack: заменена 1 запись (на своём месте: 0, в конце: 1)\n"},
         {"a file the pack reads",
          {Original, Folder, File2},
          {},
@@ -83,7 +83,7 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          "quorvin-pack: " + File2 + ": it is " + File2 +
              ", a file the pack reads: give another name\n",
          "quorvin-pack: " + File2 + ": это и есть " + File2 +
-             ", файл, который читается при упаковке: укажите другое имя\n"},
+             " — файл, который читается при упаковке: укажите другое имя\n"},
         {"the folder",
          {Original, Folder, Folder},
          {},
