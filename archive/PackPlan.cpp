@@ -1,5 +1,6 @@
 #include "archive/PackPlan.h"
 
+#include "archive/ExtractLog.h"
 #include "archive/Naming.h"
 #include "archive/PackPlacement.h"
 #include "archive/PackTexts.h"
@@ -255,6 +256,10 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
         }
         const std::string Path = Folder + PathDelim + Item.Name;
         const std::optional<std::int64_t> Number = EntryNumberOf(Item.Name);
+        // The unpacker's own log is no file of the user's to be told about.
+        if (Item.IsFile && Item.Name == kLogName) {
+            continue;
+        }
         if (!Item.IsFile || !Number) {
             Plan.PassedOver.push_back(
                 PassedOverText(Path, Tr(Item.IsFile ? kNotAnEntryName : kNotAFile)));

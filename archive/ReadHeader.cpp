@@ -2,6 +2,7 @@
 #include "archive/Naming.h"
 #include "archive/PakFormat.h"
 #include "archive/TPakUnpacker.h"
+#include "runtime/FileSystem.h"
 #include "runtime/TStream.h"
 #include "runtime/Translation.h"
 
@@ -46,13 +47,27 @@ std::string NoSuchArchiveText(const std::string& PakFile) {
     return "Файл указан неверно [" + PakFile + "]";
 }
 
+namespace {
+
+// The command line's words: a folder given where the archive belongs is most often the two
+// operands swapped.
+std::string RefusalConsoleText(TRefusalCause Cause, const std::string& PakFile) {
+    if (Cause == TRefusalCause::NotAnArchive) {
+        return FormatText(Tr("{0}: not a sound, texture or model archive"), {PakFile});
+    }
+    if (FolderExists(PakFile)) {
+        return FormatText(Tr("{0}: is a folder, not an archive (the archive comes first)"),
+                          {PakFile});
+    }
+    return FormatText(Tr("{0}: no such file"), {PakFile});
+}
+
+} // namespace
+
 TArchiveRefused::TArchiveRefused(TRefusalCause Cause, const std::string& PakFile)
     : TError(Cause == TRefusalCause::NoSuchFile ? NoSuchArchiveText(PakFile)
                                                 : kUnsupportedArchiveText,
-             FormatText(Cause == TRefusalCause::NoSuchFile
-                            ? Tr("{0}: no such file")
-                            : Tr("{0}: not a sound, texture or model archive"),
-                        {PakFile})) {}
+             RefusalConsoleText(Cause, PakFile)) {}
 
 bool TPakUnpacker::ReadHeader(TStream& Stream) {
     FFileCount = 0;

@@ -42,6 +42,8 @@ struct TWrittenEntry {
     // Why a payload that was to be converted was written as it is (HeaderCut is Cut then); empty
     // when nothing stood in the way.
     std::string NotConverted;
+    // The file's name was taken and is kept (KeepOldFiles): nothing was written or logged.
+    bool Kept = false;
 };
 
 // A live entry named and looked into, whose file is yet to be written: its payload found, and
@@ -77,7 +79,8 @@ public:
     TPendingEntry PrepareEntry(TStream& Stream, std::int32_t Index, std::int64_t RecordOffset,
                                const TEntryRecord& Record, TConversionPool& Pool);
 
-    // Copies one prepared entry into its file, once its conversion, if any, is done.
+    // Copies one prepared entry into its file, once its conversion, if any, is done; passes it
+    // over (Kept) where its name is taken and is to be kept.
     TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, TPendingEntry& Pending,
                                TEntryBuffer& Buffer);
 
@@ -108,6 +111,10 @@ public:
     // is written as it is.
     void ConvertPayloads(bool Convert) { FConvert = Convert; }
 
+    // Whether the next runs leave every name that is taken as it is, a file, a folder or a link,
+    // instead of replacing it: its entry is passed over, and not logged.
+    void KeepOldFiles(bool Keep) { FKeepOldFiles = Keep; }
+
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
     virtual void ShowError(const std::string& Msg) = 0;
@@ -126,6 +133,10 @@ protected:
     // The entry's file is complete and its log line written. Extent says whether the archive
     // held the whole entry. Nothing by default.
     virtual void ShowWritten(const TWrittenEntry& Entry);
+
+    // The entry's name was taken and is kept as it is (KeepOldFiles): its file was not written
+    // and it has no log line. Nothing by default.
+    virtual void ShowKept(const TWrittenEntry& Entry);
 
     // The table ends after Records whole records of its Count: the walk stops there. Nothing by
     // default.
@@ -149,6 +160,9 @@ protected:
     std::int32_t FDigits = 0;
 
 private:
+    // Writes the file of an entry ExtractEntry has named.
+    void WriteEntryFile(TStream& Stream, TPendingEntry& Pending, TEntryBuffer& Buffer);
+
     // Refuses a log that is not a plain file of its own: a link, a folder, the archive itself.
     static void CheckLog(const std::string& Dir);
 
@@ -156,6 +170,7 @@ private:
     std::optional<TEntrySelection> FSelection;
     bool FCutHeaders = false;
     bool FConvert = false;
+    bool FKeepOldFiles = false;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

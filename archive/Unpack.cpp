@@ -91,6 +91,10 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
         Ahead.pop_front();
         BytesAhead -= Pending.BytesHeld;
         const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Pending, Buffer);
+        if (Entry.Kept) {
+            ShowKept(Entry);
+            return;
+        }
         WriteLog(Dir, EntryLine(Entry.Name, Pending.RecordOffset, Entry.Record));
         if (Entry.Extent.IsDamaged()) {
             ++FDamage.IncompleteFiles;
@@ -182,8 +186,23 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     }
     Entry.Path = Dir + PathDelim + Entry.Name;
     ShowProgress(Entry.Index, Entry.Path);
+    // A name that is taken is seen before anything is written, and, where it is taken meanwhile,
+    // by the output file itself.
+    if (FKeepOldFiles && NameTaken(Entry.Path)) {
+        Entry.Kept = true;
+        return Entry;
+    }
+    try {
+        WriteEntryFile(Stream, Pending, Buffer);
+    } catch (const TNameTaken&) {
+        Entry.Kept = true;
+    }
+    return Entry;
+}
 
-    TOutputFile Output(Entry.Path);
+void TPakUnpacker::WriteEntryFile(TStream& Stream, TPendingEntry& Pending, TEntryBuffer& Buffer) {
+    TWrittenEntry& Entry = Pending.Entry;
+    TOutputFile Output(Entry.Path, FKeepOldFiles ? TTakenName::Keep : TTakenName::Replace);
     const std::int64_t Wanted = Entry.Extent.Stored - Pending.Skip;
     if (Pending.Payload) {
         // The payload is in memory already: converted, or as the archive holds it.
@@ -196,7 +215,7 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
         if (Got < Wanted) {
             Entry.Extent = {TEntryState::Cut, Pending.Skip + Got};
         }
-        return Entry;
+        return;
     }
     const std::int64_t Copied = Stream.CopyTo(Output, Entry.Record.Offset + Pending.Skip, Wanted,
                                               Buffer, [this] { LetEventsRun(); });
@@ -207,10 +226,11 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
     if (Copied < Wanted) {
         Entry.Extent = {TEntryState::Cut, Pending.Skip + Copied};
     }
-    return Entry;
 }
 
 void TPakUnpacker::ShowWritten(const TWrittenEntry&) {}
+
+void TPakUnpacker::ShowKept(const TWrittenEntry&) {}
 
 void TPakUnpacker::ShowTableCut(std::int32_t, std::int32_t) {}
 

@@ -25,6 +25,8 @@ struct TCommandLine {
     bool CutHeaders = false;
     // Textures as PNG images and models as glTF files; implies CutHeaders.
     bool Convert = false;
+    // Every name that is taken in the folder stays as it is: its entry is passed over.
+    bool KeepOldFiles = false;
     // Nothing but errors and warnings.
     bool Quiet = false;
     // Every detail: with --test, each pair of entries that share bytes.

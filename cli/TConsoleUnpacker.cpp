@@ -19,6 +19,8 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     FConvertedCount = 0;
     FCutCount = 0;
     FKeptWholeCount = 0;
+    FOldFilesKept = 0;
+    FEntriesDone = 0;
     // The flag first, then the request: a stop signal that comes in between is not lost.
     FStopped = false;
     if (FStopRequested) {
@@ -40,7 +42,15 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
             TrN("{0} entry cut, {1} kept whole", "{0} entries cut, {1} kept whole", FCutCount),
             {IntToStr(FCutCount), IntToStr(FKeptWholeCount)}));
     }
+    if (FQuiet && FOldFilesKept > 0) {
+        Report(FormatText(TrN("{0} entry passed over: its file exists",
+                              "{0} entries passed over: their files exist", FOldFilesKept),
+                          {IntToStr(FOldFilesKept)}));
+    }
     if (FStopRequested) {
+        Report(FormatText(
+            TrN("stopped after {0} of {1} entry", "stopped after {0} of {1} entries", FFileCount),
+            {IntToStr(FEntriesDone), IntToStr(FFileCount)}));
         return TOutcome::Stopped;
     }
     return Damage().Any() ? TOutcome::Damaged : TOutcome::Completed;
@@ -78,11 +88,20 @@ void TConsoleUnpacker::ResetProgress(std::int32_t Max) {
                   "already"));
     }
     CheckProgressRange(0, Max);
-    FProgress.Reset(Max);
+    FProgress.Reset(Max, TrN("entry", "entries", Max));
 }
 
 void TConsoleUnpacker::ShowProgress(std::int32_t Index, const std::string&) {
+    FEntriesDone = Index + 1;
     FProgress.Show(Index);
+}
+
+void TConsoleUnpacker::ShowKept(const TWrittenEntry& Entry) {
+    ++FOldFilesKept;
+    if (!FQuiet) {
+        Report(FormatText(Tr("{0}: passed over: it exists"), {Entry.Path}));
+    }
+    FProgress.Show(Entry.Index);
 }
 
 void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {

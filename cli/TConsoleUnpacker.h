@@ -61,6 +61,7 @@ protected:
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
     void ShowWritten(const TWrittenEntry& Entry) override;
+    void ShowKept(const TWrittenEntry& Entry) override;
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
     void ShowLeftoversRemoved(int Count) override;
 
@@ -83,6 +84,10 @@ private:
     std::int32_t FConvertedCount = 0;
     std::int32_t FCutCount = 0;
     std::int32_t FKeptWholeCount = 0;
+    // Entries whose file was there already and was kept (--keep-old-files).
+    std::int32_t FOldFilesKept = 0;
+    // The entries the run has got past: the index of the last one shown, and one.
+    std::int32_t FEntriesDone = 0;
     std::atomic<bool> FStopRequested = false;
 };
 

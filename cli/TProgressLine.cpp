@@ -11,8 +11,9 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-void TProgressLine::Reset(std::int32_t Max) {
+void TProgressLine::Reset(std::int32_t Max, std::string Unit) {
     FMax = Max;
+    FUnit = std::move(Unit);
     FPosition = 0;
     if (FEnabled) {
         Redraw();
@@ -40,8 +41,8 @@ void TProgressLine::Redraw() {
     const double Share = FMax > 0 ? static_cast<double>(FPosition) / FMax : 0.0;
     const int Filled = static_cast<int>(Share * kBarWidth);
     const std::string Bar = std::string(Filled, '#') + std::string(kBarWidth - Filled, '.');
-    std::fprintf(FStream, "\r[%s] %3d%%  %d/%d\033[K", Bar.c_str(), static_cast<int>(Share * 100),
-                 FPosition, FMax);
+    std::fprintf(FStream, "\r[%s] %3d%%  %d/%d %s\033[K", Bar.c_str(),
+                 static_cast<int>(Share * 100), FPosition, FMax, FUnit.c_str());
     std::fflush(FStream);
     FVisible = true;
     FDrawnAt = std::chrono::steady_clock::now();

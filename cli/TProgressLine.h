@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace quorvin {
 
@@ -14,7 +15,8 @@ public:
     // Draws nothing at all unless Enabled (the stream is a terminal).
     TProgressLine(std::FILE* Stream, bool Enabled) : FStream(Stream), FEnabled(Enabled) {}
 
-    void Reset(std::int32_t Max);
+    // Unit names what is counted, in the words of the count's end ("entries", "MiB").
+    void Reset(std::int32_t Max, std::string Unit);
     // The run stands at entry Index of Max.
     void Show(std::int32_t Index);
     // Takes the bar off the screen, so that other text can use the line.
@@ -30,6 +32,7 @@ private:
     bool FVisible = false;
     std::int32_t FMax = 0;
     std::int32_t FPosition = 0;
+    std::string FUnit;
     std::chrono::steady_clock::time_point FDrawnAt;
 };
 

@@ -109,6 +109,7 @@ int Main(const std::vector<std::string>& Args) {
     }
     Unpacker.CutHeaders(Line.CutHeaders);
     Unpacker.ConvertPayloads(Line.Convert);
+    Unpacker.KeepOldFiles(Line.KeepOldFiles);
     const TStopTarget StopTarget(Unpacker);
     CatchStopSignals();
 

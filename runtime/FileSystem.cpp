@@ -66,6 +66,17 @@ bool FileExists(const std::string& Name) {
     return !Name.empty() && sys::Stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
+bool NameTaken(const std::string& Name) {
+    sys::TNameKind Kind = sys::TNameKind::Missing;
+    return !Name.empty() && sys::NameKind(Name.c_str(), &Kind) == 0 &&
+           Kind != sys::TNameKind::Missing;
+}
+
+bool FolderExists(const std::string& Name) {
+    struct stat Info {};
+    return !Name.empty() && sys::Stat(Name.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
 TFolderFailure ForceDirectories(const std::string& Dir) {
     if (Dir.empty()) {
         throw TError("Unable to create directory",

@@ -27,6 +27,13 @@ std::size_t NameStart(const std::string& Path);
 // True when Name names something that exists and is not a folder. An empty name is no file.
 bool FileExists(const std::string& Name);
 
+// True when anything has the name, its last part taken as it is: a file, a folder, a link (one
+// that points nowhere too). False where the system cannot tell.
+bool NameTaken(const std::string& Name);
+
+// True when Name is a folder, or a link to one.
+bool FolderExists(const std::string& Name);
+
 // Why a folder could not be made: the first folder on the way that could not, and the system's
 // error number. No Errno: every folder is there.
 struct TFolderFailure {

@@ -40,11 +40,24 @@ template <class TTake> std::string ClaimTemporaryName(const std::string& Path, T
     ThrowCreateError(Path, EEXIST);
 }
 
+// Whether anything at all has the name Path.
+bool NameIsTaken(const std::string& Path) {
+    sys::TNameKind Kind = sys::TNameKind::Missing;
+    if (sys::NameKind(Path.c_str(), &Kind) != 0) {
+        ThrowCreateError(Path, errno);
+    }
+    return Kind != sys::TNameKind::Missing;
+}
+
 } // namespace
+
+TNameTaken::TNameTaken(const std::string& Path)
+    : TError(FileError(TFileAction::Create, Path, EEXIST)) {}
 
 // The file is made first, as the system would be asked to make it under its name; what the name
 // stands for is looked at after, and on Linux only once the file is to have the name.
-TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
+TOutputFile::TOutputFile(std::string Path, TTakenName Taken)
+    : FPath(std::move(Path)), FTaken(Taken) {
     FHandle = TFileHandle(sys::OpenTemporary(FPath.c_str()));
     FUnnamed = static_cast<bool>(FHandle);
     if (FUnnamed) {
@@ -53,7 +66,13 @@ TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {
     if (errno != EOPNOTSUPP && errno != EEXIST) {
         ThrowCreateError(FPath, errno);
     }
-    RefuseHeldName();
+    if (FTaken == TTakenName::Keep) {
+        if (errno == EEXIST || NameIsTaken(FPath)) {
+            throw TNameTaken(FPath);
+        }
+    } else {
+        RefuseHeldName();
+    }
     OpenTemporary();
 }
 
@@ -149,6 +168,9 @@ void TOutputFile::Commit() {
     if (FUnnamed) {
         CommitUnnamed();
     } else {
+        if (FTaken == TTakenName::Keep && NameIsTaken(FPath)) {
+            throw TNameTaken(FPath);
+        }
         RenameIntoPlace();
     }
     FCommitted = true;
@@ -161,6 +183,9 @@ void TOutputFile::CommitUnnamed() {
     }
     if (errno != EEXIST) {
         ThrowCreateError(FPath, errno);
+    }
+    if (FTaken == TTakenName::Keep) {
+        throw TNameTaken(FPath);
     }
     // A taken name is not linked over: unless what has it may not be replaced, the file gets a
     // temporary name, which is renamed over the name in one step.

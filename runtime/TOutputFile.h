@@ -18,6 +18,7 @@
 // refuses to give it. On Linux that is when Commit names the unnamed file, so that a name held,
 // or a folder, is refused by Commit there; elsewhere it is before anything is written.
 
+#include "runtime/TError.h"
 #include "runtime/TFileHandle.h"
 
 #include <cstddef>
@@ -25,13 +26,26 @@
 
 namespace quorvin {
 
+// What becomes of a name that is taken when the file is to have it.
+enum class TTakenName {
+    Replace, // the file replaces what has the name, once it is whole
+    Keep,    // what has the name stays as it is, and the file is not made: TNameTaken
+};
+
+// The name of a file made with TTakenName::Keep was taken, by a file, a folder, a link or anything
+// else: nothing of it was changed.
+class TNameTaken : public TError {
+public:
+    explicit TNameTaken(const std::string& Path);
+};
+
 class TOutputFile {
 public:
     // "Cannot create file "PATH". REASON" when the file cannot be made, when a folder has the
     // name, or when the file under the name is held by another program or is an archive this
     // process is reading: such a file is never replaced (on Linux its name is refused by Commit,
     // see above).
-    explicit TOutputFile(std::string Path);
+    explicit TOutputFile(std::string Path, TTakenName Taken = TTakenName::Replace);
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
     ~TOutputFile();
@@ -39,7 +53,9 @@ public:
     void Write(const void* Data, std::size_t Count);
 
     // Puts the file under its name. Refuses the name, as the constructor does, where the file was
-    // unnamed and the name is taken.
+    // unnamed and the name is taken. With TTakenName::Keep, a name taken meanwhile is left to
+    // what took it, by the system's own refusal to link over it; only on a file system that makes
+    // no unnamed files is that a look just before the file is renamed.
     void Commit();
 
     // The temporary file being written right now under a name of its own, if any: a name a signal
@@ -63,6 +79,7 @@ private:
     void SetInProgress(bool Writing) noexcept;
 
     std::string FPath;
+    TTakenName FTaken;
     // The temporary file under its own name, once there is one; empty for none.
     std::string FTemporary;
     TFileHandle FHandle;

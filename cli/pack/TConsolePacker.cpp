@@ -8,6 +8,7 @@
 #include "cli/TConsoleStreams.h"
 #include "cli/pack/PackCommandLine.h"
 #include "runtime/FileSystem.h"
+#include "runtime/NumberText.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TemporaryFiles.h"
@@ -36,6 +37,8 @@ TExitStatus TConsolePacker::Run(const TPackCommandLine& Line) {
     try {
         Status = Pack(Line);
     } catch (const TPackStopped&) {
+        Report(Line.DryRun ? Tr("stopped")
+                           : FormatText(Tr("stopped: {0} was not written"), {Line.NewPak}));
         Status = kStopped;
     } catch (const TArchiveRefused& Error) {
         Report(Error.ConsoleText());
@@ -77,6 +80,12 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         for (const std::string& Refusal : Plan.Refused) {
             Report(Refusal);
         }
+        const auto Refused = static_cast<std::int64_t>(Plan.Refused.size());
+        Report(FormatText(Line.DryRun ? TrN("{0} would not be written: {1} refusal above",
+                                            "{0} would not be written: {1} refusals above", Refused)
+                                      : TrN("{0} was not written: {1} refusal above",
+                                            "{0} was not written: {1} refusals above", Refused),
+                          {Line.NewPak, IntToStr(Refused)}));
         return kFailed;
     }
     for (const std::string& Warning : Plan.Warnings) {
@@ -88,7 +97,7 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         if (const int Removed = RemoveLeftoverTemporariesBeside(Line.NewPak); Removed > 0) {
             Report(LeftoversRemovedText(Removed));
         }
-        FProgress.Reset(ProgressUnits(Plan.ResultSize));
+        FProgress.Reset(ProgressUnits(Plan.ResultSize), Tr("MiB"));
         WritePack(Original, Line.Original, Plan, Line.NewPak,
                   [this](std::int64_t Done, std::int64_t) {
                       FProgress.Show(ProgressUnits(Done));

@@ -39,9 +39,8 @@ TEST_F(PackCliTest, ASessionReplacesTheChangedSoundAndReportsEachLine) {
     EXPECT_EQ(Result.Status, 0) << Result.Err;
     EXPECT_EQ(Result.Out, Folder + D + "0.wav: entry 0, 400 bytes, appended at " +
                               std::to_string(Bytes.size()) + "\n");
-    EXPECT_EQ(Result.Err,
-              "quorvin-pack: " + PassedOverText(Folder + D + "Extract.log", kNotAnEntryName) +
-                  "\nquorvin-pack: 1 entry replaced (0 in place, 1 appended)\n");
+    // The folder's Extract.log, the unpacker's own, gets no line.
+    EXPECT_EQ(Result.Err, "quorvin-pack: 1 entry replaced (0 in place, 1 appended)\n");
     std::map<std::string, std::string> Expected = Unpacked(Original);
     Expected["0.wav"] = Pattern(400, 7);
     EXPECT_EQ(Unpacked(NewPak), Expected);

@@ -81,21 +81,29 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          {},
          2,
          "quorvin-pack: " + File2 + ": it is " + File2 +
-             ", a file the pack reads: give another name\n",
+             ", a file the pack reads: give another name\n"
+             "quorvin-pack: " +
+             File2 + " was not written: 1 refusal above\n",
          "quorvin-pack: " + File2 + ": это и есть " + File2 +
-             " — файл, который читается при упаковке: укажите другое имя\n"},
+             " — файл, который читается при упаковке: укажите другое имя\n"
+             "quorvin-pack: " +
+             File2 + " не записан: выше 1 отказ\n"},
         {"the folder",
          {Original, Folder, Folder},
          {},
          2,
-         "quorvin-pack: " + Folder + ": it is the folder " + Folder + ": give another name\n",
-         "quorvin-pack: " + Folder + ": это и есть папка " + Folder + ": укажите другое имя\n"},
+         "quorvin-pack: " + Folder + ": it is the folder " + Folder + ": give another name\n" +
+             "quorvin-pack: " + Folder + " was not written: 1 refusal above\n",
+         "quorvin-pack: " + Folder + ": это и есть папка " + Folder + ": укажите другое имя\n" +
+             "quorvin-pack: " + Folder + " не записан: выше 1 отказ\n"},
         {"an empty record",
          {Original, Folder, NewPak},
          {{Folder + D + "1.mp3", "new"}},
          2,
-         "quorvin-pack: " + Folder + D + "1.mp3: entry 1 is an empty record\n",
-         "quorvin-pack: " + Folder + D + "1.mp3: запись 1 пуста\n"},
+         "quorvin-pack: " + Folder + D + "1.mp3: entry 1 is an empty record\n" +
+             "quorvin-pack: " + NewPak + " was not written: 1 refusal above\n",
+         "quorvin-pack: " + Folder + D + "1.mp3: запись 1 пуста\n" + "quorvin-pack: " + NewPak +
+             " не записан: выше 1 отказ\n"},
     };
     for (const auto& Case : Cases) {
         for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {

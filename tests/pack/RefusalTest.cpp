@@ -92,6 +92,7 @@ TEST_F(PackTest, TwoFilesThatDifferForOneEntryAreRefused) {
     EXPECT_NE(Plan.Refused.front().find("both this file and"), std::string::npos);
 }
 
+// The unpacker's own log is passed over without a word: it is in every unpacked folder.
 TEST_F(PackTest, FilesNamedAfterNoEntryArePassedOverWithALineEach) {
     WriteFile(Original, SoundArchive12());
     Unpack(Original, Folder);
@@ -105,7 +106,6 @@ TEST_F(PackTest, FilesNamedAfterNoEntryArePassedOverWithALineEach) {
                                    PassedOverText(Folder + D + "05.mp3.partial", kNotAnEntryName),
                                    PassedOverText(Folder + D + "07.wav.d", kNotAFile),
                                    PassedOverText(Folder + D + "12.wav", kNotAFile),
-                                   PassedOverText(Folder + D + "Extract.log", kNotAnEntryName),
                                    PassedOverText(Folder + D + "notes.txt", kNotAnEntryName),
                                }));
     EXPECT_TRUE(Plan.Refused.empty());

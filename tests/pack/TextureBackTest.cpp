@@ -300,7 +300,8 @@ TEST_F(TTextureBack, TheCommandLineNamesWhatItReencodedAndWhatItRefused) {
     EXPECT_EQ(Refused.Status, 2);
     EXPECT_EQ(Refused.Err, "quorvin-pack: " + Folder + PathDelim +
                                "0.png: it has transparent pixels, which a texture without alpha "
-                               "cannot hold\n");
+                               "cannot hold\nquorvin-pack: " +
+                               NewPak + " was not written: 1 refusal above\n");
     EXPECT_FALSE(FileExists(NewPak));
 }
 
