@@ -7,7 +7,7 @@ namespace quorvin {
 // Each paragraph is one text of the catalogue, so that a translation is made and checked a
 // paragraph at a time.
 std::string SynopsisText() {
-    return Tr("Usage: quorvin-unpack [-q] [--cut-headers | --convert] [--] ARCHIVE [FOLDER\n"
+    return Tr("Usage: quorvin-unpack [-kq] [--cut-headers | --convert] [--] ARCHIVE [FOLDER\n"
               "                      [ENTRY...]]\n"
               "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] [--] ARCHIVE\n"
               "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n");
@@ -47,8 +47,13 @@ std::string HelpText() {
               "                     2.0 model, NN.glb. A payload that cannot be converted is\n"
               "                     written as --cut-headers writes it, with a warning that\n"
               "                     says why. quorvin-pack takes NN.png back\n"
+              "  -k, --keep-old-files\n"
+              "                     replace no file of FOLDER: an entry whose name is taken\n"
+              "                     (by a file edited since, say) is passed over, with a line\n"
+              "                     each, and not logged\n"
               "  -q, --quiet        print nothing but errors and warnings: no paths, and with\n"
-              "                     --test no notes and no verdict (the exit status tells)\n"
+              "                     --test no notes and no verdict (the exit status tells);\n"
+              "                     with -k, a count of the entries passed over\n"
               "  -v, --verbose      with --test: list every pair of entries that share bytes\n"
               "                     (the first 100), not only their number\n"
               "  -h, --help         show this text and exit\n"

@@ -3,12 +3,15 @@
 // name; counted things take the Russian form for their number. On Windows a child has the test
 // program's language, and the suite runs these tests once in each (tests/CMakeLists.txt).
 
+#include "archive/ExtractLog.h"
 #include "runtime/FileSystem.h"
 #include "tests/cli/DamagedArchive.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PakBuilder.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace quorvin::test {
@@ -36,14 +39,14 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
     WriteFile(Temp / "notes.txt", "notes");
     const std::string Missing = Temp / "nope.pak";
     const std::string Notes = Temp / "notes.txt";
-    const std::string UsageEn = "Usage: quorvin-unpack [-q] [--cut-headers | --convert] [--] "
+    const std::string UsageEn = "Usage: quorvin-unpack [-kq] [--cut-headers | --convert] [--] "
                                 "ARCHIVE [FOLDER\n"
                                 "                      [ENTRY...]]\n"
                                 "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] "
                                 "[--] ARCHIVE\n"
                                 "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
                                 "Try 'quorvin-unpack --help' for more.\n";
-    const std::string UsageRu = "Использование: quorvin-unpack [-q] [--cut-headers | --convert] "
+    const std::string UsageRu = "Использование: quorvin-unpack [-kq] [--cut-headers | --convert] "
                                 "[--] АРХИВ\n"
                                 "                              [ПАПКА [ЗАПИСЬ...]]\n"
                                 "  или:  quorvin-unpack --list [--tsv] [--cut-headers | "
@@ -61,6 +64,12 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
          1,
          "quorvin-unpack: " + Missing + ": no such file\n",
          "quorvin-unpack: Файл указан неверно [" + Missing + "]\n"},
+        {"a folder for the archive",
+         {Temp.Path(), OutDir},
+         1,
+         "quorvin-unpack: " + Temp.Path() +
+             ": is a folder, not an archive (the archive comes first)\n",
+         "quorvin-unpack: " + Temp.Path() + ": это папка, а не архив (архив указывается первым)\n"},
         {"not an archive",
          {Notes, OutDir},
          1,
@@ -139,6 +148,87 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
                 EXPECT_EQ(Result.Err, Expected) << Case.Name << (Russian ? ", in Russian" : "");
             }
         }
+    }
+}
+
+// -k over a folder unpacked before: a file edited since and one left as it was are passed over,
+// each with a line (a count with -q), and a file gone since is written again; only that one is
+// logged.
+TEST_F(TLanguages, KeepingOldFilesSaysWhatWasPassedOver) {
+    WriteFile(
+        PakPath,
+        TPakBuilder("SND").Entry(0x20, "zero").Empty().Entry(0x21, "two").Entry(0x20, "3").Build());
+    const std::string D(1, PathDelim);
+    const std::string Zero = OutDir + D + "0.wav", Two = OutDir + D + "2.mp3",
+                      Three = OutDir + D + "3.wav";
+    for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+        if (!CanRunIn(Language)) {
+            continue;
+        }
+        const bool Russian = Language == TLanguage::Russian;
+        SCOPED_TRACE(Russian ? "in Russian" : "in English");
+        std::filesystem::remove_all(FsPath(OutDir));
+        ASSERT_EQ(RunCli({PakPath, OutDir}).Status, 0);
+        const std::string LogBefore = ReadFile(LogPath(OutDir));
+        WriteFile(Zero, "edited");
+        std::filesystem::remove(FsPath(Two));
+
+        const TResult Kept = RunCli({"-k", PakPath, OutDir}, Language);
+        EXPECT_EQ(Kept.Status, 0) << Kept.Err;
+        EXPECT_EQ(Kept.Out, Two + "\n");
+        EXPECT_EQ(Kept.Err, Russian ? "quorvin-unpack: " + Zero +
+                                          ": пропускается: файл уже есть\n"
+                                          "quorvin-unpack: " +
+                                          Three + ": пропускается: файл уже есть\n"
+                                    : "quorvin-unpack: " + Zero +
+                                          ": passed over: it exists\n"
+                                          "quorvin-unpack: " +
+                                          Three + ": passed over: it exists\n");
+        EXPECT_EQ(ReadFile(Zero), "edited");
+        EXPECT_EQ(ReadFile(Two), "two");
+        EXPECT_EQ(ReadFile(Three), "3");
+        // The line of 2.mp3 as the first run logged it.
+        const std::size_t At = LogBefore.find("2.mp3");
+        const std::size_t LineStart = LogBefore.rfind('\n', At) + 1;
+        const std::string TwoLine =
+            LogBefore.substr(LineStart, LogBefore.find('\n', At) + 1 - LineStart);
+        EXPECT_EQ(ReadFile(LogPath(OutDir)),
+                  LogBefore + "=== Start ===\r\n" + TwoLine + "=== Finish ===\r\n");
+
+        const TResult Quiet = RunCli({"-kq", PakPath, OutDir}, Language);
+        EXPECT_EQ(Quiet.Status, 0) << Quiet.Err;
+        EXPECT_EQ(Quiet.Out, "");
+        EXPECT_EQ(Quiet.Err, Russian
+                                 ? "quorvin-unpack: пропущены 3 записи: их файлы уже есть\n"
+                                 : "quorvin-unpack: 3 entries passed over: their files exist\n");
+    }
+}
+
+// Ctrl+C ends a run with a line that says how far it got, in the user's words.
+TEST_F(TLanguages, AStopSaysHowFarTheRunGot) {
+    constexpr int Count = 20'000; // far more output than a pipe holds
+    TPakBuilder Builder("SND");
+    for (int i = 0; i < Count; ++i) {
+        Builder.Entry(0x20, "x");
+    }
+    WriteFile(PakPath, Builder.Build());
+    for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+        if (!CanRunIn(Language)) {
+            continue;
+        }
+        std::filesystem::remove_all(FsPath(OutDir));
+        const TResult Result = RunCli({PakPath, OutDir}, TAfterFirstLine::Interrupt, Language);
+        EXPECT_EQ(Result.Status, 130) << Result.Err;
+        // Every entry up to the one in progress was written and listed.
+        const auto Done = std::count(Result.Out.begin(), Result.Out.end(), '\n');
+        ASSERT_GT(Done, 0);
+        ASSERT_LT(Done, Count);
+        const std::string Expected =
+            Language == TLanguage::Russian
+                ? "quorvin-unpack: остановлено после " + std::to_string(Done) +
+                      " из 20000 записей\n"
+                : "quorvin-unpack: stopped after " + std::to_string(Done) + " of 20000 entries\n";
+        EXPECT_EQ(Result.Err, Expected);
     }
 }
 

@@ -21,6 +21,9 @@ enum class TAfterFirstLine {
     Interrupt,
     // The reader of its standard output goes, as `head -1` does: Out holds what came before.
     CloseOutput,
+    // The child gets a Ctrl+C once the first line of its standard error has arrived, whatever its
+    // standard output holds: for a program that lists what it did only at its end.
+    InterruptAtFirstMessage,
 };
 
 // The language the child is run in: its locale on Linux (LANG=C.UTF-8 or ru_RU.UTF-8, every other

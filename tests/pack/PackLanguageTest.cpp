@@ -46,6 +46,12 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--] ИСХОДНЫЙ_АРХИВ\n"
          "                            ПАПКА НОВЫЙ_АРХИВ\n"
          "Подробнее: «quorvin-pack --help».\n"},
+        {"a folder for the archive",
+         {Folder, Original, NewPak},
+         {},
+         1,
+         "quorvin-pack: " + Folder + ": is a folder, not an archive (the archive comes first)\n",
+         "quorvin-pack: " + Folder + ": это папка, а не архив (архив указывается первым)\n"},
         {"the original itself",
          {Original, Folder, Original},
          {},
@@ -120,6 +126,29 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
             EXPECT_EQ(Result.Out + Result.Err, Expected) << Case.Name;
             std::filesystem::remove(FsPath(NewPak));
         }
+    }
+}
+
+// Ctrl+C while the new archive is written: nothing is left of it, and a line says so.
+TEST_F(TPackLanguages, AStopSaysThatNewWasNotWritten) {
+    const std::string D(1, PathDelim);
+    // A change large enough to be written for a good while after the first message, a note
+    // passed over, comes.
+    WriteFile(Folder + D + "0.wav", Pattern(std::size_t{256} << 20, 4));
+    WriteFile(Folder + D + "notes.txt", "notes");
+    for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+        if (!CanRunIn(Language)) {
+            continue;
+        }
+        const TResult Result =
+            RunCli({Original, Folder, NewPak}, TAfterFirstLine::InterruptAtFirstMessage, Language);
+        EXPECT_EQ(Result.Status, 130) << Result.Err;
+        const std::string Stopped = Language == TLanguage::Russian
+                                        ? "quorvin-pack: остановлено: " + NewPak + " не записан\n"
+                                        : "quorvin-pack: stopped: " + NewPak + " was not written\n";
+        EXPECT_TRUE(Result.Err.ends_with(Stopped)) << Result.Err;
+        EXPECT_EQ(Result.Out, "");
+        EXPECT_FALSE(std::filesystem::exists(FsPath(NewPak)));
     }
 }
 

@@ -84,11 +84,13 @@ TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine
                 continue;
             }
             Sinks[i]->append(Chunk, static_cast<std::size_t>(Got));
-            if (i != 0 || AfterFirstLine == TAfterFirstLine::Nothing ||
-                Result.Out.find('\n') == std::string::npos) {
+            // The stream whose first line is waited for.
+            const int Watched = AfterFirstLine == TAfterFirstLine::InterruptAtFirstMessage ? 1 : 0;
+            if (i != Watched || AfterFirstLine == TAfterFirstLine::Nothing ||
+                Sinks[i]->find('\n') == std::string::npos) {
                 continue;
             }
-            if (AfterFirstLine == TAfterFirstLine::Interrupt) {
+            if (AfterFirstLine != TAfterFirstLine::CloseOutput) {
                 kill(Pid, SIGINT);
             } else {
                 close(Fds[0].fd);

@@ -139,7 +139,20 @@ TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine
     Input.Reset();
 
     TResult Result;
-    std::thread ErrReader([&] { ReadAll(ErrRead.Get(), Result.Err, [] { return true; }); });
+    // Each reader has the wait for a first line of its own stream.
+    const bool AtFirstMessage = AfterFirstLine == TAfterFirstLine::InterruptAtFirstMessage;
+    if (AtFirstMessage) {
+        AfterFirstLine = TAfterFirstLine::Nothing;
+    }
+    std::thread ErrReader([&, Waiting = AtFirstMessage]() mutable {
+        ReadAll(ErrRead.Get(), Result.Err, [&] {
+            if (Waiting && Result.Err.find('\n') != std::string::npos) {
+                Waiting = false;
+                SendCtrlC(Process.Get());
+            }
+            return true;
+        });
+    });
     ReadAll(OutRead.Get(), Result.Out, [&] {
         if (AfterFirstLine == TAfterFirstLine::Nothing ||
             Result.Out.find('\n') == std::string::npos) {
