@@ -83,7 +83,7 @@ bool PrintCheckReport(std::FILE* Out, const TTableSurvey& Survey, TReportDetail 
         Overlaps.Pairs - static_cast<std::int64_t>(Overlaps.Listed.size());
     if (Detail == TReportDetail::Verbose && Unlisted > 0) {
         // The English words count alike for one and many; other languages need not.
-        PrintLine(Out, FormatText(TrN("note: {0} more overlapping pairs",
+        PrintLine(Out, FormatText(TrN("note: {0} more overlapping pair",
                                       "note: {0} more overlapping pairs", Unlisted),
                                   {IntToStr(Unlisted)}));
     } else if (Detail == TReportDetail::Normal && Overlaps.Pairs > 0) {

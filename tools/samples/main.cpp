@@ -69,7 +69,7 @@ int WriteSamples(const std::filesystem::path& Folder) {
         }
         // The English words count alike for one and many; other languages need not.
         std::cout << FormatText(
-                         quorvin::TrN("{0}: {1} entries", "{0}: {1} entries", Archive.FEntryCount),
+                         quorvin::TrN("{0}: {1} entry", "{0}: {1} entries", Archive.FEntryCount),
                          {Path.string(), std::to_string(Archive.FEntryCount)})
                   << '\n';
     }
