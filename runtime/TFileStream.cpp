@@ -37,7 +37,7 @@ bool IsTargetFull(int Errno) {
 } // namespace
 
 TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::move(Path)) {
-    const bool Shared = Sharing == TFileSharing::Readers;
+    const bool Shared = Sharing != TFileSharing::None;
     // Non-blocking, so that a named pipe in the archive's place is refused instead of waiting
     // for a writer.
     FHandle = TFileHandle(
@@ -54,7 +54,8 @@ TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::mo
     }
     // Only a lock that another holds refuses the archive. A file system that cannot lock at all
     // (NFS refuses a lock on a file open for reading, with EBADF) is read unlocked.
-    if ((Shared ? sys::LockShared(FHandle.Get()) : sys::Lock(FHandle.Get())) != 0 &&
+    if (Sharing != TFileSharing::Everyone &&
+        (Shared ? sys::LockShared(FHandle.Get()) : sys::Lock(FHandle.Get())) != 0 &&
         errno == EWOULDBLOCK) {
         ThrowOpenError(FPath, errno);
     }
@@ -62,8 +63,22 @@ TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::mo
         ThrowOpenError(FPath, errno);
     }
     FSize = Info.st_size;
+    FStamp = StampOf(Info);
     FCache = std::make_unique_for_overwrite<std::byte[]>(kReadAhead);
     HeldFiles().push_back(FId);
+}
+
+TFileStream::TStamp TFileStream::StampOf(const struct stat& Info) {
+#ifdef _WIN32
+    return {static_cast<std::int64_t>(Info.st_size), static_cast<std::int64_t>(Info.st_mtime), 0};
+#else
+    return {static_cast<std::int64_t>(Info.st_size), Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec};
+#endif
+}
+
+bool TFileStream::Unchanged() const {
+    struct stat Info {};
+    return sys::FStat(FHandle.Get(), &Info) == 0 && StampOf(Info) == FStamp;
 }
 
 TFileStream::~TFileStream() {

@@ -20,7 +20,13 @@
 
 namespace quorvin {
 
-enum class TFileSharing { None, Readers };
+enum class TFileSharing {
+    None,    // held: no other run may open it meanwhile
+    Readers, // shared with other readers, refused while a run holds it
+    // Shared with everyone, runs included, and held by no lock: for a reader that keeps the
+    // file open for as long as it is wanted (a mounted archive), which no run should wait for.
+    Everyone,
+};
 
 class TFileStream final : public TStream {
 public:
@@ -46,6 +52,12 @@ public:
     std::int64_t Position() const override { return FPosition; }
     std::int64_t Size() const override { return FSize; }
 
+    // Whether the file still has the size and the time of its last write that it had when it was
+    // opened: false once anyone has written to it, cut it or grown it since, or when the system
+    // cannot tell. A rename or a new link changes nothing of its bytes, and nothing here. Safe to
+    // call from any thread, as ReadApart is.
+    bool Unchanged() const;
+
     // Lets the system copy file to file where it can (no bytes pass through this process), and
     // falls back on the buffer where it cannot.
     std::int64_t CopyTo(TOutputFile& Target, std::int64_t Offset, std::int64_t Count,
@@ -55,6 +67,15 @@ public:
 private:
     static constexpr std::size_t kReadAhead = 64 * 1024;
 
+    // What a write to the file changes: its size, and the time of its last write (mtime), to the
+    // nanosecond where the system has it.
+    struct TStamp {
+        std::int64_t Size = 0;
+        std::int64_t Written = 0, WrittenNs = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    static TStamp StampOf(const struct stat& Info);
+
     std::int64_t ReadAt(void* Buffer, std::int64_t Count, std::int64_t Offset);
     [[noreturn]] void ThrowReadError(int Errno) const;
 
@@ -62,6 +83,7 @@ private:
     TFileHandle FHandle;
     sys::TFileId FId;
     std::int64_t FSize = 0;
+    TStamp FStamp;
     std::int64_t FPosition = 0;
     bool FCanCopyRange = true;
 

@@ -1,0 +1,209 @@
+#include "archive/ArchiveFolder.h"
+
+#include "archive/Naming.h"
+#include "archive/PayloadConvert.h"
+#include "archive/PayloadCut.h"
+#include "archive/TEntryReader.h"
+#include "runtime/TFileStream.h"
+#include "runtime/Translation.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorvin {
+
+namespace {
+
+[[noreturn]] void ThrowChanged() {
+    throw TArchiveChanged(Tr("the archive has changed since it was mounted"));
+}
+
+// The entry's bytes as the archive holds them, read through Folder's checks.
+class TCheckedEntry final : public TEntryReader {
+public:
+    TCheckedEntry(std::int64_t Size, std::function<void(std::int64_t, std::span<std::byte>)> Read)
+        : FSize(Size), FRead(std::move(Read)) {}
+    std::int64_t Size() const override { return FSize; }
+    std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) override {
+        const std::int64_t Count =
+            std::clamp<std::int64_t>(FSize - At, 0, static_cast<std::int64_t>(Into.size()));
+        FRead(At, Into.first(static_cast<std::size_t>(Count)));
+        return Count;
+    }
+
+private:
+    std::int64_t FSize;
+    std::function<void(std::int64_t, std::span<std::byte>)> FRead;
+};
+
+} // namespace
+
+TArchiveFolder::TArchiveFolder(TFileStream& Stream, TTableSurvey Survey, TFolderMode Mode,
+                               std::int64_t CacheBytes)
+    : FStream(Stream), FSurvey(std::move(Survey)), FMode(Mode), FCache(CacheBytes) {
+    for (const TRecordView& View : FSurvey.Records) {
+        if (!OutputName(FSurvey, View).empty()) {
+            FFiles.push_back(View.Index);
+        }
+    }
+}
+
+std::optional<std::int32_t> TArchiveFolder::Find(std::string_view Name) {
+    // The number in front of the dot is the record's index, written with the table's width.
+    const std::size_t Dot = Name.find('.');
+    if (Dot == std::string_view::npos || static_cast<std::int32_t>(Dot) != FSurvey.Digits) {
+        return std::nullopt;
+    }
+    std::int32_t Index = 0;
+    const auto [End, Error] = std::from_chars(Name.data(), Name.data() + Dot, Index);
+    if (Error != std::errc() || End != Name.data() + Dot || Index < 0 ||
+        static_cast<std::size_t>(Index) >= FSurvey.Records.size()) {
+        return std::nullopt;
+    }
+    if (OutputName(FSurvey, FSurvey.Records[static_cast<std::size_t>(Index)]).empty() ||
+        NameOf(Index) != Name) {
+        return std::nullopt;
+    }
+    return Index;
+}
+
+std::string TArchiveFolder::NameOf(std::int32_t Record) {
+    if (FMode == TFolderMode::Whole) {
+        return OutputName(FSurvey, FSurvey.Records[static_cast<std::size_t>(Record)]);
+    }
+    return Looked(Record).Name;
+}
+
+std::int64_t TArchiveFolder::SizeOf(std::int32_t Record) {
+    const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
+    if (FMode == TFolderMode::Whole) {
+        return View.Extent.Stored;
+    }
+    const TLook& Look = Looked(Record);
+    if (!Look.Converted) {
+        return Look.Stored;
+    }
+    {
+        const std::lock_guard Lock(FLock);
+        if (Look.Size >= 0) {
+            return Look.Size;
+        }
+    }
+    return static_cast<std::int64_t>(ConvertedOf(Record)->size());
+}
+
+TConvertedBytes TArchiveFolder::ConvertedOf(std::int32_t Record) {
+    if (FMode != TFolderMode::Convert) {
+        return nullptr;
+    }
+    const TLook& Look = Looked(Record);
+    if (!Look.Converted) {
+        return nullptr;
+    }
+    if (TConvertedBytes Kept = FCache.Find(Record)) {
+        return Kept;
+    }
+    TConvertedBytes Made = FCache.Keep(Record, Convert(Record, Look));
+    const std::lock_guard Lock(FLock);
+    FLooks.at(Record).Size = static_cast<std::int64_t>(Made->size());
+    return Made;
+}
+
+std::int64_t TArchiveFolder::Read(std::int32_t Record, std::int64_t Offset,
+                                  std::span<std::byte> Into) {
+    if (const TConvertedBytes Bytes = ConvertedOf(Record)) {
+        const auto Size = static_cast<std::int64_t>(Bytes->size());
+        const std::int64_t Count =
+            std::clamp<std::int64_t>(Size - Offset, 0, static_cast<std::int64_t>(Into.size()));
+        std::copy_n(Bytes->begin() + Offset, Count, Into.begin());
+        return Count;
+    }
+    const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
+    std::int64_t Skip = 0;
+    std::int64_t Stored = View.Extent.Stored;
+    if (FMode != TFolderMode::Whole) {
+        const TLook& Look = Looked(Record);
+        Skip = Look.Skip;
+        Stored = Look.Stored;
+    }
+    const std::int64_t Count =
+        std::clamp<std::int64_t>(Stored - Offset, 0, static_cast<std::int64_t>(Into.size()));
+    ReadArchive(View.Record.Offset + Skip + Offset, Into.first(static_cast<std::size_t>(Count)));
+    return Count;
+}
+
+// The archive is looked at before and after: bytes read while anyone wrote to it are not given.
+void TArchiveFolder::ReadArchive(std::int64_t Offset, std::span<std::byte> Into) {
+    if (Into.empty()) {
+        return;
+    }
+    if (!FStream.Unchanged()) {
+        ThrowChanged();
+    }
+    const std::int64_t Got =
+        FStream.ReadApart(Offset, Into.data(), static_cast<std::int64_t>(Into.size()));
+    if (Got != static_cast<std::int64_t>(Into.size()) || !FStream.Unchanged()) {
+        ThrowChanged();
+    }
+}
+
+const TArchiveFolder::TLook& TArchiveFolder::Looked(std::int32_t Record) {
+    {
+        const std::lock_guard Lock(FLock);
+        if (const auto Found = FLooks.find(Record); Found != FLooks.end()) {
+            return Found->second;
+        }
+    }
+    // Looked at outside the lock, so that other entries are not held up meanwhile; two threads
+    // that look at the same entry at once find the same, and the first keeps its look.
+    TLook Look = LookAt(Record);
+    const std::lock_guard Lock(FLock);
+    return FLooks.try_emplace(Record, std::move(Look)).first->second;
+}
+
+// As the unpacking run names and cuts the entry's file (Unpack.cpp), and as a listing of
+// --convert decides which payloads convert (PayloadNames.cpp).
+TArchiveFolder::TLook TArchiveFolder::LookAt(std::int32_t Record) {
+    const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
+    const TArchiveKind Kind = FSurvey.Header.Kind;
+    TLook Look{OutputName(FSurvey, View), 0, View.Extent.Stored};
+    if (!HasGameHeaders(Kind) || View.Extent.Stored <= 0) {
+        return Look;
+    }
+    TCheckedEntry Entry(View.Extent.Stored, [&](std::int64_t At, std::span<std::byte> Into) {
+        ReadArchive(View.Record.Offset + At, Into);
+    });
+    const std::optional<TPayload> Payload = FindPayload(Kind, Entry);
+    if (!Payload) {
+        return Look;
+    }
+    const std::string Number = PadNumber(View.Index, FSurvey.Digits);
+    Look.Name = Number + Payload->Extension;
+    Look.Skip = Payload->Start;
+    Look.Stored = View.Extent.Stored - Payload->Start;
+    if (FMode != TFolderMode::Convert || Look.Stored > kMaxConvertedPayload) {
+        return Look;
+    }
+    std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Stored));
+    ReadArchive(View.Record.Offset + Look.Skip, Bytes);
+    if (CanConvert(Kind, Bytes)) {
+        Look.Name = Number + ConvertedExtension(Kind);
+        Look.Converted = true;
+    }
+    return Look;
+}
+
+TConvertedBytes TArchiveFolder::Convert(std::int32_t Record, const TLook& Look) {
+    const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
+    std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Stored));
+    ReadArchive(View.Record.Offset + Look.Skip, Bytes);
+    try {
+        return std::make_shared<const std::vector<std::byte>>(
+            ConvertPayload(FSurvey.Header.Kind, Bytes).Bytes);
+    } catch (const TError& Error) {
+        throw TConversionFailed(Error.what(), FormatText(Tr("{0} cannot be made: {1}"),
+                                                         {Look.Name, Error.ConsoleText()}));
+    }
+}
+
+} // namespace quorvin

@@ -1,0 +1,246 @@
+#include "cli/mount/FuseFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fuse.h>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quorvin {
+
+namespace {
+
+TFuseFolder& Mounted() {
+    return *static_cast<TFuseFolder*>(fuse_get_context()->private_data);
+}
+
+// The record of the file at Path ("/07.wav"), if there is one.
+std::optional<std::int32_t> FileAt(const char* Path) {
+    const std::string_view Name(Path);
+    if (Name.size() < 2 || Name[0] != '/' || Name.find('/', 1) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Mounted().Folder.Find(Name.substr(1));
+}
+
+// Runs an operation: what a file's making or reading throws becomes EIO, said once.
+template <class TOperation> int Guarded(TOperation&& Operation) {
+    try {
+        return Operation();
+    } catch (const TError& Error) {
+        Mounted().Report.Once(Error.ConsoleText());
+    } catch (const std::exception& Error) {
+        Mounted().Report.Once(Error.what());
+    }
+    return -EIO;
+}
+
+void StampOf(struct stat* Info, mode_t Mode) {
+    const TFuseFolder& Folder = Mounted();
+    Info->st_mode = Mode;
+    Info->st_uid = Folder.Owner;
+    Info->st_gid = Folder.Group;
+    Info->st_atim = Folder.Time;
+    Info->st_mtim = Folder.Time;
+    Info->st_ctim = Folder.Time;
+}
+
+void* Init(fuse_conn_info*, fuse_config* Config) {
+    // The files never change while mounted: the kernel may keep their pages and attributes.
+    Config->kernel_cache = 1;
+    Config->entry_timeout = 3600;
+    Config->attr_timeout = 3600;
+    Config->negative_timeout = 3600;
+    Config->use_ino = 1;
+    return fuse_get_context()->private_data;
+}
+
+int GetAttr(const char* Path, struct stat* Info, fuse_file_info*) {
+    return Guarded([&] {
+        std::memset(Info, 0, sizeof *Info);
+        if (std::string_view(Path) == "/") {
+            StampOf(Info, S_IFDIR | 0555);
+            Info->st_nlink = 2;
+            Info->st_ino = 1;
+            return 0;
+        }
+        const std::optional<std::int32_t> Record = FileAt(Path);
+        if (!Record) {
+            return -ENOENT;
+        }
+        StampOf(Info, S_IFREG | 0444);
+        Info->st_nlink = 1;
+        Info->st_ino = static_cast<ino_t>(*Record) + 2;
+        Info->st_size = Mounted().Folder.SizeOf(*Record);
+        Info->st_blksize = 64 * 1024;
+        Info->st_blocks = (Info->st_size + 511) / 512;
+        return 0;
+    });
+}
+
+// The offsets of a listing: 1 and 2 for "." and "..", then 3 on for the files.
+int ReadDir(const char* Path, void* Buffer, fuse_fill_dir_t Fill, off_t Offset, fuse_file_info*,
+            fuse_readdir_flags) {
+    return Guarded([&] {
+        if (std::string_view(Path) != "/") {
+            return -ENOTDIR;
+        }
+        const auto Flags = static_cast<fuse_fill_dir_flags>(0);
+        if (Offset < 1 && Fill(Buffer, ".", nullptr, 1, Flags) != 0) {
+            return 0;
+        }
+        if (Offset < 2 && Fill(Buffer, "..", nullptr, 2, Flags) != 0) {
+            return 0;
+        }
+        TArchiveFolder& Folder = Mounted().Folder;
+        const std::vector<std::int32_t>& Files = Folder.Files();
+        for (auto i = static_cast<std::size_t>(std::max<off_t>(Offset, 2) - 2); i < Files.size();
+             ++i) {
+            if (Fill(Buffer, Folder.NameOf(Files[i]).c_str(), nullptr, static_cast<off_t>(i) + 3,
+                     Flags) != 0) {
+                break;
+            }
+        }
+        return 0;
+    });
+}
+
+int Open(const char* Path, fuse_file_info* File) {
+    return Guarded([&] {
+        const std::optional<std::int32_t> Record = FileAt(Path);
+        if (!Record) {
+            return -ENOENT;
+        }
+        if ((File->flags & O_ACCMODE) != O_RDONLY) {
+            return -EROFS;
+        }
+        // An open converted file holds its bytes, whatever the cache lets go meanwhile.
+        if (TConvertedBytes Bytes = Mounted().Folder.ConvertedOf(*Record)) {
+            File->fh = reinterpret_cast<std::uint64_t>(new TConvertedBytes(std::move(Bytes)));
+        }
+        File->keep_cache = 1;
+        return 0;
+    });
+}
+
+int Read(const char* Path, char* Buffer, std::size_t Size, off_t Offset, fuse_file_info* File) {
+    return Guarded([&] {
+        const std::span<std::byte> Into(reinterpret_cast<std::byte*>(Buffer), Size);
+        if (File->fh != 0) {
+            const auto& Bytes = **reinterpret_cast<const TConvertedBytes*>(File->fh);
+            const auto Count =
+                std::clamp<std::int64_t>(static_cast<std::int64_t>(Bytes.size()) - Offset, 0,
+                                         static_cast<std::int64_t>(Size));
+            std::memcpy(Buffer, Bytes.data() + Offset, static_cast<std::size_t>(Count));
+            return static_cast<int>(Count);
+        }
+        const std::optional<std::int32_t> Record = FileAt(Path);
+        if (!Record) {
+            return -ENOENT;
+        }
+        return static_cast<int>(Mounted().Folder.Read(*Record, Offset, Into));
+    });
+}
+
+int Release(const char*, fuse_file_info* File) {
+    delete reinterpret_cast<TConvertedBytes*>(File->fh);
+    File->fh = 0;
+    return 0;
+}
+
+fuse_operations Operations() {
+    fuse_operations Made{};
+    Made.init = Init;
+    Made.getattr = GetAttr;
+    Made.readdir = ReadDir;
+    Made.open = Open;
+    Made.read = Read;
+    Made.release = Release;
+    return Made;
+}
+
+// A value of a -o option with its commas and backslashes escaped, as libfuse reads them: an
+// archive's name cannot add options of its own.
+std::string OptionValue(const std::string& Text) {
+    std::string Escaped;
+    for (const char Letter : Text) {
+        if (Letter == ',' || Letter == '\\') {
+            Escaped += '\\';
+        }
+        Escaped += Letter;
+    }
+    return Escaped;
+}
+
+struct TFuseArgs {
+    fuse_args Args = FUSE_ARGS_INIT(0, nullptr);
+    ~TFuseArgs() { fuse_opt_free_args(&Args); }
+};
+
+struct TFuseDestroyer {
+    void operator()(fuse* Fuse) const { fuse_destroy(Fuse); }
+};
+
+// Mounted from its making to its end: unmounted on every path.
+class TMount {
+public:
+    explicit TMount(fuse* Fuse) : FFuse(Fuse) {}
+    TMount(const TMount&) = delete;
+    TMount& operator=(const TMount&) = delete;
+    ~TMount() { fuse_unmount(FFuse); }
+
+private:
+    fuse* FFuse;
+};
+
+struct TSignalHandlers {
+    fuse_session* Session;
+    ~TSignalHandlers() { fuse_remove_signal_handlers(Session); }
+};
+
+struct TLoopConfigDestroyer {
+    void operator()(fuse_loop_config* Config) const { fuse_loop_cfg_destroy(Config); }
+};
+
+} // namespace
+
+bool ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::string& FsName,
+                 bool Foreground) {
+    TFuseArgs Args;
+    const std::string Options =
+        "ro,default_permissions,subtype=quorvin,fsname=" + OptionValue(FsName);
+    for (const char* Arg : {"quorvin-mount", "-o", Options.c_str()}) {
+        if (fuse_opt_add_arg(&Args.Args, Arg) != 0) {
+            return false;
+        }
+    }
+    const fuse_operations Ops = Operations();
+    const std::unique_ptr<fuse, TFuseDestroyer> Fuse(
+        fuse_new(&Args.Args, &Ops, sizeof Ops, &Folder));
+    if (!Fuse || fuse_mount(Fuse.get(), MountPoint.c_str()) != 0) {
+        return false;
+    }
+    const TMount Mount(Fuse.get());
+    fuse_session* const Session = fuse_get_session(Fuse.get());
+    if (fuse_daemonize(Foreground ? 1 : 0) != 0) {
+        return false;
+    }
+    if (!Foreground) {
+        Folder.Report.ToSystemLog();
+    }
+    if (fuse_set_signal_handlers(Session) != 0) {
+        return false;
+    }
+    const TSignalHandlers Handlers{Session};
+    const std::unique_ptr<fuse_loop_config, TLoopConfigDestroyer> Loop(fuse_loop_cfg_create());
+    if (!Loop) {
+        return false;
+    }
+    fuse_loop_cfg_set_max_threads(Loop.get(), 16);
+    return fuse_loop_mt(Fuse.get(), Loop.get()) == 0;
+}
+
+} // namespace quorvin

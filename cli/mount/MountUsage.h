@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace quorvin {
+
+// The synopsis, for usage errors.
+std::string MountSynopsisText();
+// The whole --help text.
+std::string MountHelpText();
+
+} // namespace quorvin
