@@ -6,15 +6,16 @@
 #
 #   build      compile and start the programs: compiler, compiler cache, CMake, Ninja, Qt 6,
 #              its Russian translations, the window's fonts, the message catalogues' compiler,
-#              libpng
+#              libpng, libfuse 3
 #   test       the test suite (scripts/test.sh) on top of build: GoogleTest, the format check,
 #              valgrind, the tools that check the installed tree and the package, the Russian
 #              locale the command line's tests run under (made when missing), ImageMagick and
 #              assimp's tools (the readers that judge converted files), and
 #              node with the glTF validator of tests/gltf (installed from the npm registry when
-#              its node_modules is missing)
+#              its node_modules is missing), and fuse3, whose fusermount3 the mount's tests use
 #   sanitized  the test suite under the sanitizers (scripts/test-sanitized.sh): as test
-#   fuzz       the fuzz target (scripts/fuzz.sh): clang and its run-time libraries
+#   fuzz       the fuzz targets (scripts/fuzz.sh): clang and its run-time libraries, and what
+#              the build's configuration looks for
 #   windows    the Windows programs and their packages (scripts/test-windows.sh): mingw-w64,
 #              Wine, a virtual screen and the tools that drive the window on it, and the makers
 #              and readers of Windows Installer packages
@@ -25,16 +26,16 @@ set -euo pipefail
 build=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-translations-l10n fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
-    gettext libpng-dev
+    gettext libpng-dev libfuse3-dev
 )
 test=(
     "${build[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev clang-format valgrind
     desktop-file-utils appstream libxml2-utils man-db shared-mime-info xdg-utils
     libglib2.0-bin dpkg-dev file lintian
-    libstb-dev libassimp-dev locales assimp-utils nodejs imagemagick
+    libstb-dev libassimp-dev locales assimp-utils nodejs imagemagick fuse3
 )
-fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache libpng-dev)
+fuzz=(cmake ninja-build clang libclang-rt-14-dev ccache libpng-dev pkg-config libfuse3-dev)
 windows=(
     cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
     ccache

@@ -240,7 +240,8 @@ bool ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::
         return false;
     }
     fuse_loop_cfg_set_max_threads(Loop.get(), 16);
-    return fuse_loop_mt(Fuse.get(), Loop.get()) == 0;
+    // A signal that ends the loop (its number comes back) is the way out in the foreground.
+    return fuse_loop_mt(Fuse.get(), Loop.get()) >= 0;
 }
 
 } // namespace quorvin
