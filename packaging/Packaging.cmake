@@ -26,7 +26,7 @@ if(WIN32)
     return()
 endif()
 
-install(TARGETS quorvin-unpack quorvin-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvin-unpack quorvin-pack quorvin-mount RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go compressed, as the system keeps them.
 set(QUORVIN_COMPRESSED)
@@ -43,7 +43,7 @@ function(quorvin_man_page Source Output)
     quorvin_compress(${Output} ${Output}.gz)
     set(QUORVIN_COMPRESSED ${QUORVIN_COMPRESSED} PARENT_SCOPE)
 endfunction()
-set(QUORVIN_PAGES quorvin-unpack quorvin-pack)
+set(QUORVIN_PAGES quorvin-unpack quorvin-pack quorvin-mount)
 if(TARGET quorvin)
     list(APPEND QUORVIN_PAGES quorvin)
 endif()
@@ -91,8 +91,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvin developers <quorvin@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# quorvin-mount mounts and unmounts through fusermount3, of fuse3; the library itself is found by
+# the shared-library dependencies.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fuse3)
 if(TARGET quorvin)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fuse3, qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -104,7 +107,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "quorvin is the window, with Russian texts, and quorvin-unpack does the\n"
     "same work on the command line. quorvin-pack puts changed files back: it\n"
     "writes a new archive in which each entry whose file was changed is\n"
-    "replaced, and everything else is kept byte for byte.")
+    "replaced, and everything else is kept byte for byte. quorvin-mount shows an\n"
+    "archive as a read-only folder, through FUSE, without unpacking it.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -28,12 +28,13 @@ Deb=${Packages[0]}
 Checked "made $Deb"
 
 Contents=$(dpkg-deb -c "$Deb" | awk '{print $6}' | sed 's|^\./|/|')
-for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/bin/quorvin-pack \
+for Expected in /usr/bin/quorvin /usr/bin/quorvin-unpack /usr/bin/quorvin-pack /usr/bin/quorvin-mount \
     /usr/share/applications/quorvin.desktop \
     /usr/share/mime/packages/quorvin.xml /usr/share/metainfo/org.quorvin.Quorvin.metainfo.xml \
     /usr/share/icons/hicolor/32x32/apps/quorvin.png /usr/share/icons/hicolor/128x128/apps/quorvin.png \
     /usr/share/icons/hicolor/scalable/apps/quorvin.svg /usr/share/man/man1/quorvin.1.gz \
     /usr/share/man/man1/quorvin-unpack.1.gz /usr/share/man/man1/quorvin-pack.1.gz \
+    /usr/share/man/man1/quorvin-mount.1.gz /usr/share/man/ru/man1/quorvin-mount.1.gz \
     /usr/share/doc/quorvin/copyright \
     /usr/share/doc/quorvin/changelog.gz /usr/share/locale/ru/LC_MESSAGES/quorvin.mo \
     /usr/share/man/ru/man1/quorvin-unpack.1.gz /usr/share/man/ru/man1/quorvin-pack.1.gz \
@@ -46,7 +47,7 @@ Checked "dpkg-deb -c: the programs, the desktop entry, the file type, the icons,
 
 Depends=$(dpkg-deb -f "$Deb" Depends)
 Names=$(tr ',' '\n' <<<"$Depends" | sed 's/^ *//; s/[ (].*//')
-for Needed in libc6 libstdc++6 libqt6widgets6 libpng16-16 qt6-translations-l10n; do
+for Needed in libc6 libstdc++6 libqt6widgets6 libpng16-16 libfuse3-3 fuse3 qt6-translations-l10n; do
     grep -qxF "$Needed" <<<"$Names" || Fail "Depends lacks $Needed: $Depends"
 done
 Checked "Depends: $Depends"

@@ -44,7 +44,9 @@ case $Check in
 install)
     rm -rf "$Stage"
     DESTDIR=$Stage cmake --install "$3" --prefix /usr >/dev/null || Fail "cmake --install failed"
-    for Expected in bin/quorvin bin/quorvin-unpack bin/quorvin-pack share/applications/quorvin.desktop \
+    for Expected in bin/quorvin bin/quorvin-unpack bin/quorvin-pack bin/quorvin-mount \
+        share/applications/quorvin.desktop share/man/man1/quorvin-mount.1.gz \
+        share/man/ru/man1/quorvin-mount.1.gz \
         share/mime/packages/quorvin.xml share/metainfo/org.quorvin.Quorvin.metainfo.xml \
         share/icons/hicolor/32x32/apps/quorvin.png share/icons/hicolor/128x128/apps/quorvin.png \
         share/icons/hicolor/scalable/apps/quorvin.svg share/man/man1/quorvin.1.gz \
@@ -68,14 +70,14 @@ SamplesExe=$3
 case $Check in
 programs)
     # They run from where they were installed, with nothing of the build's folder.
-    for Program in quorvin quorvin-unpack quorvin-pack; do
+    for Program in quorvin quorvin-unpack quorvin-pack quorvin-mount; do
         if readelf -d "$Usr/bin/$Program" | grep -Eq 'RPATH|RUNPATH'; then
             Fail "$Program keeps a library search path of the build"
         fi
         Version=$("$Usr/bin/$Program" --version) || Fail "$Program --version failed"
         [[ $Version == "$Program "[0-9]* ]] || Fail "$Program --version printed '$Version'"
     done
-    Checked "quorvin, quorvin-unpack and quorvin-pack run and tell their version"
+    Checked "quorvin, quorvin-unpack, quorvin-pack and quorvin-mount run and tell their version"
     Folder=$(Samples)
     Listed=$("$Usr/bin/quorvin-unpack" "$Folder/sound.pak" "$Folder/sound") ||
         Fail "the installed quorvin-unpack failed on the sample sound archive"
@@ -205,6 +207,7 @@ man-pages)
     # language the page is written in.
     for Page in quorvin-unpack:C:man1:"0 1 2 3 130" quorvin-unpack:ru_RU:ru/man1:"0 1 2 3 130" \
         quorvin-pack:C:man1:"0 1 2 130" quorvin-pack:ru_RU:ru/man1:"0 1 2 130" \
+        quorvin-mount:C:man1:"0 1 2" quorvin-mount:ru_RU:ru/man1:"0 1 2" \
         quorvin:C:man1:"0 1 2" quorvin:ru_RU:ru/man1:"0 1 2"; do
         IFS=: read -r Program Language Folder Statuses <<<"$Page"
         Text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$Share/man/$Folder/$Program.1.gz" 2>/dev/null)
