@@ -39,11 +39,14 @@ struct TWorkload {
     // quorvin-unpack --convert, against --cut-headers followed by the tool a user would convert
     // the files with (bench/ConvertBench.h). Measured only when named: the tools take minutes.
     TConvertLoad Convert = TConvertLoad::None;
+    // quorvin-mount: the mount and the listing of this archive, and reads of one of large entries
+    // (bench/MountBench.h).
+    bool Mount = false;
 
     std::int64_t ArchiveBytes() const;
 };
 
-inline constexpr std::array<TWorkload, 8> kWorkloads = {{
+inline constexpr std::array<TWorkload, 9> kWorkloads = {{
     {"big", 8, 128 << 20, 5, 1.05, 1.05},
     {"small", 100'000, 1 << 10, 7, 1.20, 1.25},
     {"medium", 10'000, 64 << 10, 7, 1.25, 1.25},
@@ -57,6 +60,7 @@ inline constexpr std::array<TWorkload, 8> kWorkloads = {{
     {"convert-textures", 1000, 32 + 18 + 256 * 256 * 4, 5, 1.00, 1.00, false, false, false,
      TConvertLoad::Textures},
     {"convert-models", 1000, 64 << 10, 3, 1.00, 1.00, false, false, false, TConvertLoad::Models},
+    {"mount", 1'000'000, 16, 3, 1.00, 1.00, false, false, false, TConvertLoad::None, true},
 }};
 
 // The workload of that name, or nullptr.

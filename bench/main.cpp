@@ -9,6 +9,7 @@
 #include "bench/ChildRun.h"
 #include "bench/ConvertBench.h"
 #include "bench/FloorRun.h"
+#include "bench/MountBench.h"
 #include "bench/PackBench.h"
 #include "bench/Statistics.h"
 #include "bench/Workloads.h"
@@ -44,6 +45,9 @@ constexpr const char* kUsage =
     "followed by ImageMagick's mogrify -format png; with the bytes of the PNG\n"
     "files of both), convert-models (--convert of 1000 3D Studio models, against\n"
     "--cut-headers followed by assimp export once for each model).\n"
+    "mount (quorvin-mount of 1000000 records: the time to mount and ls -l against\n"
+    "--list; then 256 files of 1 MiB read through the mount against the archive)\n"
+    "needs FUSE, and is skipped with a note where it cannot mount.\n"
     "\n"
     "  --reps N          timed repetitions of each side instead of the workload's own\n"
     "  --keep            leave the archives in /tmp (the path is printed)\n"
@@ -92,6 +96,8 @@ struct TResult {
     // A convert workload's files and bytes; its times are RunSeconds (ours) and FloorSeconds
     // (the pair of programs a user would run).
     std::optional<TConvertFigures> Converted;
+    // The mount workload's figures, printed apart.
+    std::optional<TMountFigures> Mounted;
 };
 
 // Fills Options from the command line; false (with a message) on a mistake.
@@ -180,7 +186,7 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
     const TBenchFolder Folder(Options.Keep);
     const std::string PakFile = Folder / "bench.pak";
     const std::string Out = Folder / "out";
-    if (!Load.Pack && Load.Convert == TConvertLoad::None) {
+    if (!Load.Pack && !Load.Mount && Load.Convert == TConvertLoad::None) {
         WriteBenchArchive(PakFile, Load);
     }
     ThrowIfStopAsked();
@@ -200,6 +206,12 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
             Result.Cli = Figures.FirstRun;
         }
         Result.Converted = std::move(Figures);
+        return Result;
+    }
+    if (Load.Mount) {
+        Result.Mounted =
+            MeasureMount(Load, Reps, Folder.Path(), [] { return StopSignalled().load(); });
+        ThrowIfStopAsked();
         return Result;
     }
     if (Load.Pack) {
@@ -275,6 +287,10 @@ void PrintTimes(const std::vector<TResult>& Results, bool Rerun) {
         const std::string Name(Load.Name);
         if (!Result.Skipped.empty()) {
             std::printf("%-*s %s\n", Width, Name.c_str(), Result.Skipped.c_str());
+            continue;
+        }
+        if (Result.Mounted) {
+            std::printf("%-*s (below)\n", Width, Name.c_str());
             continue;
         }
         const double Run = Median(Result.RunSeconds);
@@ -449,6 +465,11 @@ int main(int argc, char** argv) {
     }
     PrintTimes(Results, Options.Rerun);
     PrintConversions(Results);
+    for (const TResult& Result : Results) {
+        if (Result.Mounted) {
+            PrintMount(*Result.Mounted, *Result.Load);
+        }
+    }
     PrintMemory(Results);
     std::fclose(PathSink);
     return Status;

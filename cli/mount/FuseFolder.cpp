@@ -58,10 +58,21 @@ void* Init(fuse_conn_info*, fuse_config* Config) {
     return fuse_get_context()->private_data;
 }
 
+// The attributes of the file of Record.
+void FileStat(std::int32_t Record, struct stat* Info) {
+    std::memset(Info, 0, sizeof *Info);
+    StampOf(Info, S_IFREG | 0444);
+    Info->st_nlink = 1;
+    Info->st_ino = static_cast<ino_t>(Record) + 2;
+    Info->st_size = Mounted().Folder.SizeOf(Record);
+    Info->st_blksize = 64 * 1024;
+    Info->st_blocks = (Info->st_size + 511) / 512;
+}
+
 int GetAttr(const char* Path, struct stat* Info, fuse_file_info*) {
     return Guarded([&] {
-        std::memset(Info, 0, sizeof *Info);
         if (std::string_view(Path) == "/") {
+            std::memset(Info, 0, sizeof *Info);
             StampOf(Info, S_IFDIR | 0555);
             Info->st_nlink = 2;
             Info->st_ino = 1;
@@ -71,36 +82,38 @@ int GetAttr(const char* Path, struct stat* Info, fuse_file_info*) {
         if (!Record) {
             return -ENOENT;
         }
-        StampOf(Info, S_IFREG | 0444);
-        Info->st_nlink = 1;
-        Info->st_ino = static_cast<ino_t>(*Record) + 2;
-        Info->st_size = Mounted().Folder.SizeOf(*Record);
-        Info->st_blksize = 64 * 1024;
-        Info->st_blocks = (Info->st_size + 511) / 512;
+        FileStat(*Record, Info);
         return 0;
     });
 }
 
-// The offsets of a listing: 1 and 2 for "." and "..", then 3 on for the files.
+// The offsets of a listing: 1 and 2 for "." and "..", then 3 on for the files. Where the kernel
+// asks for the attributes with the names (ls -l of a large folder), they come with them, and no
+// file is looked up on its own.
 int ReadDir(const char* Path, void* Buffer, fuse_fill_dir_t Fill, off_t Offset, fuse_file_info*,
-            fuse_readdir_flags) {
+            fuse_readdir_flags Asked) {
     return Guarded([&] {
         if (std::string_view(Path) != "/") {
             return -ENOTDIR;
         }
-        const auto Flags = static_cast<fuse_fill_dir_flags>(0);
-        if (Offset < 1 && Fill(Buffer, ".", nullptr, 1, Flags) != 0) {
+        const bool Plus = (Asked & FUSE_READDIR_PLUS) != 0;
+        const auto NoFlags = static_cast<fuse_fill_dir_flags>(0);
+        if (Offset < 1 && Fill(Buffer, ".", nullptr, 1, NoFlags) != 0) {
             return 0;
         }
-        if (Offset < 2 && Fill(Buffer, "..", nullptr, 2, Flags) != 0) {
+        if (Offset < 2 && Fill(Buffer, "..", nullptr, 2, NoFlags) != 0) {
             return 0;
         }
         TArchiveFolder& Folder = Mounted().Folder;
         const std::vector<std::int32_t>& Files = Folder.Files();
+        struct stat Info {};
         for (auto i = static_cast<std::size_t>(std::max<off_t>(Offset, 2) - 2); i < Files.size();
              ++i) {
-            if (Fill(Buffer, Folder.NameOf(Files[i]).c_str(), nullptr, static_cast<off_t>(i) + 3,
-                     Flags) != 0) {
+            if (Plus) {
+                FileStat(Files[i], &Info);
+            }
+            if (Fill(Buffer, Folder.NameOf(Files[i]).c_str(), Plus ? &Info : nullptr,
+                     static_cast<off_t>(i) + 3, Plus ? FUSE_FILL_DIR_PLUS : NoFlags) != 0) {
                 break;
             }
         }
