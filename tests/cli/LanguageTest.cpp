@@ -168,7 +168,7 @@ TEST_F(TLanguages, KeepingOldFilesSaysWhatWasPassedOver) {
         const bool Russian = Language == TLanguage::Russian;
         SCOPED_TRACE(Russian ? "in Russian" : "in English");
         std::filesystem::remove_all(FsPath(OutDir));
-        ASSERT_EQ(RunCli({PakPath, OutDir}).Status, 0);
+        ASSERT_EQ(RunCli({PakPath, OutDir}, Language).Status, 0);
         const std::string LogBefore = ReadFile(LogPath(OutDir));
         WriteFile(Zero, "edited");
         std::filesystem::remove(FsPath(Two));
