@@ -56,6 +56,7 @@ public:
                    std::int64_t CacheBytes = kFolderCacheBytes);
 
     const TTableSurvey& Survey() const { return FSurvey; }
+    TFolderMode Mode() const { return FMode; }
 
     // The records that make a file, in the table's order: every one but the empty records.
     const std::vector<std::int32_t>& Files() const { return FFiles; }

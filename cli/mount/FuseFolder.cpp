@@ -48,14 +48,19 @@ void StampOf(struct stat* Info, mode_t Mode) {
     Info->st_ctim = Folder.Time;
 }
 
-void* Init(fuse_conn_info*, fuse_config* Config) {
+void* Init(fuse_conn_info* Connection, fuse_config* Config) {
     // The files never change while mounted: the kernel may keep their pages and attributes.
     Config->kernel_cache = 1;
     Config->entry_timeout = 3600;
     Config->attr_timeout = 3600;
     Config->negative_timeout = 3600;
     Config->use_ino = 1;
-    return fuse_get_context()->private_data;
+    // Files read straight from the archive need nothing of an open: where the kernel can, it
+    // opens them alone after the first, and keeps their pages as it does for every open here.
+    TFuseFolder& Folder = Mounted();
+    Folder.OpensAlone = (Connection->capable & FUSE_CAP_NO_OPEN_SUPPORT) != 0 &&
+                        Folder.Folder.Mode() != TFolderMode::Convert;
+    return &Folder;
 }
 
 // The attributes of the file of Record.
@@ -129,6 +134,9 @@ int Open(const char* Path, fuse_file_info* File) {
         }
         if ((File->flags & O_ACCMODE) != O_RDONLY) {
             return -EROFS;
+        }
+        if (Mounted().OpensAlone) {
+            return -ENOSYS;
         }
         // An open converted file holds its bytes, whatever the cache lets go meanwhile.
         if (TConvertedBytes Bytes = Mounted().Folder.ConvertedOf(*Record)) {

@@ -19,6 +19,8 @@ struct TFuseFolder {
     timespec Time{}; // the archive's last write
     uid_t Owner = 0;
     gid_t Group = 0;
+    // The kernel opens files by itself, without asking: set when it can.
+    bool OpensAlone = false;
 };
 
 // Mounts Folder at MountPoint and serves it, on several threads, until it is unmounted or a
