@@ -1,14 +1,13 @@
 #include "archive/ArchiveFolder.h"
 
-#include "archive/Naming.h"
 #include "archive/PayloadConvert.h"
-#include "archive/PayloadCut.h"
 #include "archive/TEntryReader.h"
 #include "runtime/TFileStream.h"
 #include "runtime/Translation.h"
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace quorvin {
 
@@ -71,7 +70,7 @@ std::string TArchiveFolder::NameOf(std::int32_t Record) {
     if (FMode == TFolderMode::Whole) {
         return OutputName(FSurvey, FSurvey.Records[static_cast<std::size_t>(Record)]);
     }
-    return Looked(Record).Name;
+    return Looked(Record).Found.Name;
 }
 
 std::int64_t TArchiveFolder::SizeOf(std::int32_t Record) {
@@ -80,8 +79,8 @@ std::int64_t TArchiveFolder::SizeOf(std::int32_t Record) {
         return View.Extent.Stored;
     }
     const TLook& Look = Looked(Record);
-    if (!Look.Converted) {
-        return Look.Stored;
+    if (!Look.Found.Converts) {
+        return Look.Found.Stored;
     }
     {
         const std::lock_guard Lock(FLock);
@@ -97,7 +96,7 @@ TConvertedBytes TArchiveFolder::ConvertedOf(std::int32_t Record) {
         return nullptr;
     }
     const TLook& Look = Looked(Record);
-    if (!Look.Converted) {
+    if (!Look.Found.Converts) {
         return nullptr;
     }
     if (TConvertedBytes Kept = FCache.Find(Record)) {
@@ -112,23 +111,28 @@ TConvertedBytes TArchiveFolder::ConvertedOf(std::int32_t Record) {
 std::int64_t TArchiveFolder::Read(std::int32_t Record, std::int64_t Offset,
                                   std::span<std::byte> Into) {
     if (const TConvertedBytes Bytes = ConvertedOf(Record)) {
-        const auto Size = static_cast<std::int64_t>(Bytes->size());
-        const std::int64_t Count =
-            std::clamp<std::int64_t>(Size - Offset, 0, static_cast<std::int64_t>(Into.size()));
-        std::copy_n(Bytes->begin() + Offset, Count, Into.begin());
-        return Count;
+        return ReadConverted(*Bytes, Offset, Into);
     }
     const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
     std::int64_t Skip = 0;
     std::int64_t Stored = View.Extent.Stored;
     if (FMode != TFolderMode::Whole) {
-        const TLook& Look = Looked(Record);
-        Skip = Look.Skip;
-        Stored = Look.Stored;
+        const TEntryLook& Found = Looked(Record).Found;
+        Skip = Found.Skip;
+        Stored = Found.Stored;
     }
     const std::int64_t Count =
         std::clamp<std::int64_t>(Stored - Offset, 0, static_cast<std::int64_t>(Into.size()));
     ReadArchive(View.Record.Offset + Skip + Offset, Into.first(static_cast<std::size_t>(Count)));
+    return Count;
+}
+
+std::int64_t TArchiveFolder::ReadConverted(const std::vector<std::byte>& Bytes, std::int64_t Offset,
+                                           std::span<std::byte> Into) {
+    const std::int64_t Count =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(Bytes.size()) - Offset, 0,
+                                 static_cast<std::int64_t>(Into.size()));
+    std::copy_n(Bytes.begin() + Offset, Count, Into.begin());
     return Count;
 }
 
@@ -161,48 +165,28 @@ const TArchiveFolder::TLook& TArchiveFolder::Looked(std::int32_t Record) {
     return FLooks.try_emplace(Record, std::move(Look)).first->second;
 }
 
-// As the unpacking run names and cuts the entry's file (Unpack.cpp), and as a listing of
-// --convert decides which payloads convert (PayloadNames.cpp).
+// As a listing with the same options names the entry's file (PayloadNames.h), the entry read
+// through the checks of every read here.
 TArchiveFolder::TLook TArchiveFolder::LookAt(std::int32_t Record) {
     const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
-    const TArchiveKind Kind = FSurvey.Header.Kind;
-    TLook Look{OutputName(FSurvey, View), 0, View.Extent.Stored};
-    if (!HasGameHeaders(Kind) || View.Extent.Stored <= 0) {
-        return Look;
-    }
     TCheckedEntry Entry(View.Extent.Stored, [&](std::int64_t At, std::span<std::byte> Into) {
         ReadArchive(View.Record.Offset + At, Into);
     });
-    const std::optional<TPayload> Payload = FindPayload(Kind, Entry);
-    if (!Payload) {
-        return Look;
-    }
-    const std::string Number = PadNumber(View.Index, FSurvey.Digits);
-    Look.Name = Number + Payload->Extension;
-    Look.Skip = Payload->Start;
-    Look.Stored = View.Extent.Stored - Payload->Start;
-    if (FMode != TFolderMode::Convert || Look.Stored > kMaxConvertedPayload) {
-        return Look;
-    }
-    std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Stored));
-    ReadArchive(View.Record.Offset + Look.Skip, Bytes);
-    if (CanConvert(Kind, Bytes)) {
-        Look.Name = Number + ConvertedExtension(Kind);
-        Look.Converted = true;
-    }
-    return Look;
+    const TPayloadMode Mode =
+        FMode == TFolderMode::Convert ? TPayloadMode::Convert : TPayloadMode::CutHeaders;
+    return TLook{LookAtEntry(Entry, FSurvey, View, Mode)};
 }
 
 TConvertedBytes TArchiveFolder::Convert(std::int32_t Record, const TLook& Look) {
     const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Record)];
-    std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Stored));
-    ReadArchive(View.Record.Offset + Look.Skip, Bytes);
+    std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Found.Stored));
+    ReadArchive(View.Record.Offset + Look.Found.Skip, Bytes);
     try {
         return std::make_shared<const std::vector<std::byte>>(
             ConvertPayload(FSurvey.Header.Kind, Bytes).Bytes);
     } catch (const TError& Error) {
         throw TConversionFailed(Error.what(), FormatText(Tr("{0} cannot be made: {1}"),
-                                                         {Look.Name, Error.ConsoleText()}));
+                                                         {Look.Found.Name, Error.ConsoleText()}));
     }
 }
 

@@ -13,6 +13,7 @@
 // or grown, no byte of it is trusted, and every read that needs it fails (TArchiveChanged).
 
 #include "archive/ConversionCache.h"
+#include "archive/PayloadNames.h"
 #include "archive/TableSurvey.h"
 #include "runtime/TError.h"
 
@@ -78,14 +79,16 @@ public:
     // fewer only at the file's end. TArchiveChanged, TConversionFailed, or a TError of the read.
     std::int64_t Read(std::int32_t Record, std::int64_t Offset, std::span<std::byte> Into);
 
+    // Copies the bytes of a converted file from Offset on into Into, as Read does.
+    static std::int64_t ReadConverted(const std::vector<std::byte>& Bytes, std::int64_t Offset,
+                                      std::span<std::byte> Into);
+
 private:
-    // What the first look at an entry found.
+    // What the first look at an entry found, and the size of its converted file once it has been
+    // made (-1 until then).
     struct TLook {
-        std::string Name;
-        std::int64_t Skip = 0;   // the bytes of the game's header in front of the payload
-        std::int64_t Stored = 0; // the bytes of the file in the archive, from Skip on
-        bool Converted = false;  // the file is made of those bytes by a conversion
-        std::int64_t Size = -1;  // of a converted file, once it has been made
+        TEntryLook Found;
+        std::int64_t Size = -1;
     };
 
     TLook LookAt(std::int32_t Record);

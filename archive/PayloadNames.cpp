@@ -9,34 +9,43 @@
 
 namespace quorvin {
 
+TEntryLook LookAtEntry(TEntryReader& Entry, const TTableSurvey& Survey, const TRecordView& View,
+                       TPayloadMode Mode) {
+    const TArchiveKind Kind = Survey.Header.Kind;
+    TEntryLook Look{OutputName(Survey, View), 0, View.Extent.Stored};
+    if (!HasGameHeaders(Kind) || View.Extent.Stored <= 0) {
+        return Look;
+    }
+    const std::optional<TPayload> Found = FindPayload(Kind, Entry);
+    if (!Found) {
+        return Look;
+    }
+    const std::string Number = PadNumber(View.Index, Survey.Digits);
+    Look.Name = Number + Found->Extension;
+    Look.Skip = Found->Start;
+    Look.Stored = View.Extent.Stored - Found->Start;
+    if (Mode != TPayloadMode::Convert || Look.Stored > kMaxConvertedPayload) {
+        return Look;
+    }
+    std::vector<std::byte> Payload(static_cast<std::size_t>(Look.Stored));
+    if (Entry.ReadAt(Look.Skip, Payload) == Look.Stored && CanConvert(Kind, Payload)) {
+        Look.Name = Number + ConvertedExtension(Kind);
+        Look.Converts = true;
+    }
+    return Look;
+}
+
 std::vector<std::string> PayloadNames(TStream& Stream, const TTableSurvey& Survey,
                                       TPayloadMode Mode) {
-    const TArchiveKind Kind = Survey.Header.Kind;
     std::vector<std::string> Names;
     Names.reserve(Survey.Records.size());
-    std::vector<std::byte> Payload;
     for (const TRecordView& View : Survey.Records) {
-        Names.push_back(OutputName(Survey, View));
-        if (Names.back().empty() || !HasGameHeaders(Kind) || View.Extent.Stored <= 0) {
+        if (OutputName(Survey, View).empty()) {
+            Names.emplace_back();
             continue;
         }
         TStreamEntryReader Reader(Stream, View.Record.Offset, View.Extent.Stored);
-        const std::optional<TPayload> Found = FindPayload(Kind, Reader);
-        if (!Found) {
-            continue;
-        }
-        const std::string Number = PadNumber(View.Index, Survey.Digits);
-        Names.back() = Number + Found->Extension;
-        const std::int64_t Length = View.Extent.Stored - Found->Start;
-        if (Mode != TPayloadMode::Convert || Length > kMaxConvertedPayload) {
-            continue;
-        }
-        Payload.resize(static_cast<std::size_t>(Length));
-        const std::int64_t Got =
-            Stream.ReadApart(View.Record.Offset + Found->Start, Payload.data(), Length);
-        if (Got == Length && CanConvert(Kind, Payload)) {
-            Names.back() = Number + ConvertedExtension(Kind);
-        }
+        Names.push_back(LookAtEntry(Reader, Survey, View, Mode).Name);
     }
     return Names;
 }

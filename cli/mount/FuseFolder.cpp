@@ -152,11 +152,7 @@ int Read(const char* Path, char* Buffer, std::size_t Size, off_t Offset, fuse_fi
         const std::span<std::byte> Into(reinterpret_cast<std::byte*>(Buffer), Size);
         if (File->fh != 0) {
             const auto& Bytes = **reinterpret_cast<const TConvertedBytes*>(File->fh);
-            const auto Count =
-                std::clamp<std::int64_t>(static_cast<std::int64_t>(Bytes.size()) - Offset, 0,
-                                         static_cast<std::int64_t>(Size));
-            std::memcpy(Buffer, Bytes.data() + Offset, static_cast<std::size_t>(Count));
-            return static_cast<int>(Count);
+            return static_cast<int>(TArchiveFolder::ReadConverted(Bytes, Offset, Into));
         }
         const std::optional<std::int32_t> Record = FileAt(Path);
         if (!Record) {

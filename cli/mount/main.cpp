@@ -53,10 +53,12 @@ void NoteCutEntries(TArchiveFolder& Folder) {
     std::vector<std::string> Names;
     std::int32_t Count = 0;
     for (const TRecordView& View : Folder.Survey().Records) {
-        if (View.Extent.IsDamaged() && !OutputName(Folder.Survey(), View).empty()) {
-            if (++Count <= 20) {
-                Names.push_back(OutputName(Folder.Survey(), View));
-            }
+        if (!View.Extent.IsDamaged()) {
+            continue;
+        }
+        std::string Name = OutputName(Folder.Survey(), View);
+        if (!Name.empty() && ++Count <= 20) {
+            Names.push_back(std::move(Name));
         }
     }
     if (Count == 0) {
