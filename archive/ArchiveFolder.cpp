@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <new>
 
 namespace quorvin {
 
@@ -182,8 +183,15 @@ TConvertedBytes TArchiveFolder::Convert(std::int32_t Record, const TLook& Look) 
     std::vector<std::byte> Bytes(static_cast<std::size_t>(Look.Found.Stored));
     ReadArchive(View.Record.Offset + Look.Found.Skip, Bytes);
     try {
+        // The files made at once by the kernel's threads share one budget, as a run's do.
+        const TConversionBudget::TShare Share =
+            FBudget.Take(ConversionFootprint(FSurvey.Header.Kind, Bytes));
         return std::make_shared<const std::vector<std::byte>>(
             ConvertPayload(FSurvey.Header.Kind, Bytes).Bytes);
+    } catch (const std::bad_alloc&) {
+        const std::string Why = NotEnoughMemoryText();
+        throw TConversionFailed(Why,
+                                FormatText(Tr("{0} cannot be made: {1}"), {Look.Found.Name, Why}));
     } catch (const TError& Error) {
         throw TConversionFailed(Error.what(), FormatText(Tr("{0} cannot be made: {1}"),
                                                          {Look.Found.Name, Error.ConsoleText()}));

@@ -12,6 +12,7 @@
 // The archive must stay as it was when the folder was made: once a read finds it written to, cut
 // or grown, no byte of it is trusted, and every read that needs it fails (TArchiveChanged).
 
+#include "archive/ConversionBudget.h"
 #include "archive/ConversionCache.h"
 #include "archive/PayloadNames.h"
 #include "archive/TableSurvey.h"
@@ -101,6 +102,7 @@ private:
     const TFolderMode FMode;
     std::vector<std::int32_t> FFiles;
     TConversionCache FCache;
+    TConversionBudget FBudget{DefaultConversionBudget()};
 
     std::mutex FLock;
     // Node-based: a look stays where it is while others are added.

@@ -5,15 +5,28 @@
 #include "runtime/PngCodec.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace quorvin {
 
-TConvertedPayload ConvertRead(TArchiveKind Kind, std::vector<std::byte> Bytes) {
+TConvertedPayload ConvertRead(TArchiveKind Kind, std::vector<std::byte> Bytes,
+                              TConversionBudget& Budget, const TStopCheck& Stop) {
     TConvertedPayload Result;
     Result.Bytes = std::move(Bytes);
     try {
-        Result.Conversion = ConvertPayload(Kind, Result.Bytes);
+        const TConversionBudget::TShare Share =
+            Budget.Take(ConversionFootprint(Kind, Result.Bytes), Stop);
+        Result.Conversion = ConvertPayload(Kind, Result.Bytes, Stop);
+    } catch (const std::bad_alloc&) {
+        // What the conversion took is given back as it leaves: the entry is written as it is,
+        // and the run goes on.
+        Result.NotConverted = NotEnoughMemoryText();
+    } catch (const std::length_error&) {
+        // What the conversion took is given back as it leaves: the entry is written as it is,
+        // and the run goes on.
+        Result.NotConverted = NotEnoughMemoryText();
     } catch (const TTgaError& Error) {
         Result.NotConverted = Error.ConsoleText();
     } catch (const TModelError& Error) {
@@ -29,7 +42,9 @@ unsigned ConversionThreads() {
     return Cores <= 1 ? 0 : std::min(Cores, 8u);
 }
 
-TConversionPool::TConversionPool(unsigned Threads) {
+TConversionPool::TConversionPool(unsigned Threads, const std::atomic<bool>* Stopped,
+                                 std::int64_t Budget)
+    : FStopped(Stopped), FBudget(Budget) {
     FThreads.reserve(Threads);
     try {
         for (unsigned i = 0; i < Threads; ++i) {
@@ -47,6 +62,7 @@ TConversionPool::~TConversionPool() {
 }
 
 void TConversionPool::Close() {
+    FCancelled = true;
     {
         const std::lock_guard Lock(FLock);
         FClosing = true;
@@ -62,8 +78,9 @@ void TConversionPool::Close() {
 
 std::future<TConvertedPayload> TConversionPool::Convert(TArchiveKind Kind,
                                                         std::vector<std::byte> Payload) {
-    std::packaged_task<TConvertedPayload()> Job([Kind, Bytes = std::move(Payload)]() mutable {
-        return ConvertRead(Kind, std::move(Bytes));
+    std::packaged_task<TConvertedPayload()> Job([this, Kind, Bytes = std::move(Payload)]() mutable {
+        StopIfAsked();
+        return ConvertRead(Kind, std::move(Bytes), FBudget, [this] { StopIfAsked(); });
     });
     std::future<TConvertedPayload> Result = Job.get_future();
     if (FThreads.empty()) {
@@ -78,6 +95,12 @@ std::future<TConvertedPayload> TConversionPool::Convert(TArchiveKind Kind,
     return Result;
 }
 
+void TConversionPool::StopIfAsked() const {
+    if (FCancelled || (FStopped != nullptr && *FStopped)) {
+        throw TConversionStopped();
+    }
+}
+
 void TConversionPool::Work() {
     for (;;) {
         std::packaged_task<TConvertedPayload()> Job;
@@ -90,8 +113,7 @@ void TConversionPool::Work() {
             Job = std::move(FJobs.front());
             FJobs.pop_front();
         }
-        // An exception of the job (no memory for the pixels, say) reaches the run through the
-        // future.
+        // An exception of the job (a stop, say) reaches the run through the future.
         Job();
     }
 }

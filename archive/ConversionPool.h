@@ -6,8 +6,10 @@
 // in the table's order on its own thread as ever.
 
 #include "archive/ArchiveHeader.h"
+#include "archive/ConversionBudget.h"
 #include "archive/PayloadConvert.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,8 +30,14 @@ struct TConvertedPayload {
     std::string NotConverted;
 };
 
-// Bytes, a payload of Kind, converted; a payload that cannot be is given back with the reason.
-TConvertedPayload ConvertRead(TArchiveKind Kind, std::vector<std::byte> Bytes);
+// A conversion that was told to stop: it leaves by this, and its result is nobody's.
+struct TConversionStopped {};
+
+// Bytes, a payload of Kind, converted once Budget has room for it; a payload that cannot be is
+// given back with the reason, one whose conversion ran out of memory among them. Stop is checked
+// every few milliseconds, and may throw TConversionStopped.
+TConvertedPayload ConvertRead(TArchiveKind Kind, std::vector<std::byte> Bytes,
+                              TConversionBudget& Budget, const TStopCheck& Stop = {});
 
 // The worker threads a run that converts starts: one a core, eight at most; none on a machine of
 // one core, where the run converts on its own thread.
@@ -37,25 +45,34 @@ unsigned ConversionThreads();
 
 class TConversionPool {
 public:
-    // With no threads, Convert converts at once, on the caller's thread.
-    explicit TConversionPool(unsigned Threads);
-    // The conversions under way finish, those not begun are dropped, and every thread has ended
-    // when the pool is gone: a run that ends early (stopped, or by an error) leaves nothing
-    // running.
+    // With no threads, Convert converts at once, on the caller's thread. Stopped, where given, is
+    // the run's: the conversions see it set within milliseconds and leave. Budget bounds the
+    // memory they hold together.
+    explicit TConversionPool(unsigned Threads, const std::atomic<bool>* Stopped = nullptr,
+                             std::int64_t Budget = DefaultConversionBudget());
+    // The conversions under way are told to stop, those not begun are dropped, and every thread
+    // has ended when the pool is gone: a run that ends early (stopped, or by an error) leaves
+    // nothing running, and waits for nothing but the conversions' next check.
     ~TConversionPool();
     TConversionPool(const TConversionPool&) = delete;
     TConversionPool& operator=(const TConversionPool&) = delete;
 
     std::size_t Threads() const { return FThreads.size(); }
 
-    // The conversion of Payload, begun by the first thread free, in the order asked.
+    // The conversion of Payload, begun by the first thread free, in the order asked. Its future
+    // holds TConversionStopped where the run stopped or the pool went first.
     std::future<TConvertedPayload> Convert(TArchiveKind Kind, std::vector<std::byte> Payload);
 
 private:
     void Work();
-    // Drops the jobs not begun and ends every thread.
+    // Drops the jobs not begun, tells those under way to stop and ends every thread.
     void Close();
+    // Throws TConversionStopped once the run is stopped or the pool is going.
+    void StopIfAsked() const;
 
+    const std::atomic<bool>* FStopped;
+    std::atomic<bool> FCancelled = false;
+    TConversionBudget FBudget;
     std::mutex FLock;
     std::condition_variable FWake;
     std::deque<std::packaged_task<TConvertedPayload()>> FJobs;

@@ -213,13 +213,27 @@ bool TPlanner::Admit(const TCandidate& Candidate, TFileStream& File, const TPack
         return true;
     }
     const TRecordView& View = FSurvey.Records[static_cast<std::size_t>(Candidate.Index)];
-    const std::vector<std::byte> Payload = ReadWhole(FOriginal, View.Record.Offset + Candidate.Kept,
-                                                     View.Extent.Stored - Candidate.Kept);
+    const std::int64_t PayloadSize = View.Extent.Stored - Candidate.Kept;
+    if (PayloadSize > kMaxReadWhole) {
+        // The entry's image is read whole to be compared, as the file is, and within the same
+        // bound: past it, a TGA goes back as it is, as one the reader cannot read does.
+        if (Candidate.Form == TFileForm::Cut) {
+            return true;
+        }
+        Refuse(
+            Candidate.Path,
+            FormatText(Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA "
+                          "image"),
+                       {FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxReadWhole)})}));
+        return false;
+    }
+    const std::vector<std::byte> Payload =
+        ReadWhole(FOriginal, View.Record.Offset + Candidate.Kept, PayloadSize);
     try {
         TTextureReplacement Texture =
             PlanTexture(Payload, Bytes,
                         Candidate.Form == TFileForm::Png ? TTextureForm::Png : TTextureForm::Tga,
-                        Options.AllowNewSize);
+                        Options.AllowNewSize, FBetween);
         if (Texture.Unchanged) {
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "archive/ModelPayload.h"
 #include "archive/PayloadSearch.h"
+#include "archive/TgaCheck.h"
 #include "archive/TgaPayload.h"
 #include "runtime/NumberText.h"
 #include "runtime/PngCodec.h"
@@ -42,15 +43,29 @@ private:
     std::span<const std::byte> FBytes;
 };
 
-// The pixels of the folder's file, as RGBA top row first, with its size.
-struct TFilePixels {
+// The size of an image, as its header gives it.
+struct TImageSize {
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
-    std::vector<std::uint8_t> Rgba;
-    std::optional<TTgaImage> Tga; // the file's own TGA image, for an NN.tga
+    friend bool operator==(const TImageSize&, const TImageSize&) = default;
 };
 
-TFilePixels ReadTgaFile(std::span<const std::byte> File) {
+std::string SizeText(const TImageSize& Size) {
+    return IntToStr(Size.Width) + "x" + IntToStr(Size.Height);
+}
+
+[[noreturn]] void RefuseTga(const TTgaError& Error) {
+    throw TReplacementRefused(
+        FormatText(Tr("its TGA image cannot be read: {0}"), {Error.ConsoleText()}));
+}
+
+[[noreturn]] void RefusePng(const TPngError& Error) {
+    throw TReplacementRefused(
+        FormatText(Tr("its PNG image cannot be read: {0}"), {Error.ConsoleText()}));
+}
+
+// The size of an NN.tga, which must be a whole TGA image as the unpacker finds one.
+TImageSize SizeOfTgaFile(std::span<const std::byte> File) {
     if (StartsWith(File, kPngSignature)) {
         throw TReplacementRefused(
             Tr("it is a PNG image saved under a .tga name: save it as a TGA image, or give it the "
@@ -61,7 +76,7 @@ TFilePixels ReadTgaFile(std::span<const std::byte> File) {
         // The reader's own words where it finds fault with the image; otherwise the image is
         // whole but the file holds more (or less) than it.
         try {
-            DecodeTga(File);
+            CheckTga(Entry, 0);
         } catch (const TTgaError& Error) {
             throw TReplacementRefused(
                 FormatText(Tr("it is no whole TGA image: {0}"), {Error.ConsoleText()}));
@@ -69,72 +84,122 @@ TFilePixels ReadTgaFile(std::span<const std::byte> File) {
         throw TReplacementRefused(
             Tr("it is no whole TGA image: its image data does not end where the file does"));
     }
+    try {
+        const TTgaHeader Header = ReadTgaHeader(File, File.size());
+        return {Header.Width, Header.Height};
+    } catch (const TTgaError& Error) {
+        RefuseTga(Error);
+    }
+}
+
+// The size an NN.png's header gives; nullopt where it has no header to read, which its codec
+// refuses when it reads the file.
+std::optional<TImageSize> SizeOfPngFile(std::span<const std::byte> File) {
+    const std::optional<TPngHeader> Header = ReadPngHeader(File);
+    if (!Header) {
+        return std::nullopt;
+    }
+    return TImageSize{Header->Width, Header->Height};
+}
+
+// The pixels of the folder's file, as RGBA top row first, no larger than Limits.
+struct TFilePixels {
+    TImageSize Size;
+    std::vector<std::uint8_t> Rgba;
+    std::optional<TTgaImage> Tga; // the file's own TGA image, for an NN.tga
+};
+
+TFilePixels ReadFilePixels(std::span<const std::byte> File, TTextureForm Form,
+                           const TPngLimits& Limits, const TStopCheck& Stop) {
+    if (Form == TTextureForm::Png) {
+        try {
+            TPixelImage Image = DecodePng(File, Limits, Stop);
+            return {{Image.Width, Image.Height}, std::move(Image.Pixels), std::nullopt};
+        } catch (const TPngError& Error) {
+            RefusePng(Error);
+        }
+    }
     TFilePixels Pixels;
     try {
-        Pixels.Tga = DecodeTga(File);
+        Pixels.Tga = DecodeTga(File, Stop);
     } catch (const TTgaError& Error) {
-        throw TReplacementRefused(
-            FormatText(Tr("its TGA image cannot be read: {0}"), {Error.ConsoleText()}));
+        RefuseTga(Error);
     }
-    Pixels.Width = Pixels.Tga->Width;
-    Pixels.Height = Pixels.Tga->Height;
-    Pixels.Rgba = Pixels.Tga->Rgba;
+    Pixels.Size = {Pixels.Tga->Width, Pixels.Tga->Height};
+    Pixels.Rgba = std::move(Pixels.Tga->Rgba);
     return Pixels;
 }
 
-TFilePixels ReadPngFile(std::span<const std::byte> File) {
-    try {
-        TPixelImage Image = DecodePng(File);
-        return {Image.Width, Image.Height, std::move(Image.Pixels), std::nullopt};
-    } catch (const TPngError& Error) {
-        throw TReplacementRefused(
-            FormatText(Tr("its PNG image cannot be read: {0}"), {Error.ConsoleText()}));
-    }
-}
-
-std::string SizeText(std::uint32_t Width, std::uint32_t Height) {
-    return IntToStr(Width) + "x" + IntToStr(Height);
+[[noreturn]] void RefuseEntryImage(const std::string& Why) {
+    throw TReplacementRefused(FormatText(
+        Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA image"), {Why}));
 }
 
 } // namespace
 
 TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<const std::byte> File,
-                                TTextureForm Form, bool AllowNewSize) {
-    const TFilePixels Pixels = Form == TTextureForm::Png ? ReadPngFile(File) : ReadTgaFile(File);
-    std::optional<TTgaImage> Entry;
+                                TTextureForm Form, bool AllowNewSize, const TStopCheck& Stop) {
+    // The two sizes are compared as their headers give them, before a pixel of either is read: a
+    // file whose header asks for more than its entry's image takes nothing for it.
+    const std::optional<TImageSize> FileSize =
+        Form == TTextureForm::Png ? SizeOfPngFile(File) : SizeOfTgaFile(File);
+    std::optional<TTgaHeader> EntryHeader;
     try {
-        Entry = DecodeTga(Payload);
+        EntryHeader = ReadTgaHeader(Payload, Payload.size());
     } catch (const TTgaError& Error) {
         // An image the unpacker could not convert either: it wrote it as NN.tga, which goes back
         // as it is.
         if (Form == TTextureForm::Tga) {
             return {false, {}};
         }
-        throw TReplacementRefused(
-            FormatText(Tr("the entry's TGA image cannot be read ({0}): put it back as a TGA image"),
-                       {Error.ConsoleText()}));
+        RefuseEntryImage(Error.ConsoleText());
     }
-    const bool SameSize = Pixels.Width == Entry->Width && Pixels.Height == Entry->Height;
+    const TImageSize EntrySize{EntryHeader->Width, EntryHeader->Height};
+    const auto RefuseNewSize = [&](const TImageSize& Size) {
+        throw TReplacementRefused(FormatText(
+            Tr("it is {0} pixels, the entry's image {1}: the game's header in front of the image "
+               "may describe its size (--allow-new-size puts it in all the same)"),
+            {SizeText(Size), SizeText(EntrySize)}));
+    };
+    if (FileSize && *FileSize != EntrySize) {
+        if (!AllowNewSize) {
+            RefuseNewSize(*FileSize);
+        }
+        if (FileSize->Width > 0xFFFF || FileSize->Height > 0xFFFF) {
+            throw TReplacementRefused(FormatText(
+                Tr("it is {0} pixels, more than a TGA image holds"), {SizeText(*FileSize)}));
+        }
+    }
+    // A file of the entry's size is read no larger than it; one of a new size no larger than a
+    // TGA image holds and its reader reads.
+    const TPngLimits Limits = AllowNewSize
+                                  ? TPngLimits{0xFFFF, 0xFFFF, kMaxTgaPixels}
+                                  : TPngLimits{EntrySize.Width, EntrySize.Height,
+                                               std::uint64_t{EntrySize.Width} * EntrySize.Height};
+    const TFilePixels Pixels = ReadFilePixels(File, Form, Limits, Stop);
+    std::optional<TTgaImage> Entry;
+    try {
+        Entry = DecodeTga(Payload, Stop);
+    } catch (const TTgaError& Error) {
+        if (Form == TTextureForm::Tga) {
+            return {false, {}};
+        }
+        RefuseEntryImage(Error.ConsoleText());
+    }
+    const bool SameSize = Pixels.Size == EntrySize;
     if (SameSize && Pixels.Rgba == Entry->Rgba) {
         return {true, {}};
     }
     if (!SameSize && !AllowNewSize) {
-        throw TReplacementRefused(FormatText(
-            Tr("it is {0} pixels, the entry's image {1}: the game's header in front of the image "
-               "may describe its size (--allow-new-size puts it in all the same)"),
-            {SizeText(Pixels.Width, Pixels.Height), SizeText(Entry->Width, Entry->Height)}));
-    }
-    if (Pixels.Width > 0xFFFF || Pixels.Height > 0xFFFF) {
-        throw TReplacementRefused(FormatText(Tr("it is {0} pixels, more than a TGA image holds"),
-                                             {SizeText(Pixels.Width, Pixels.Height)}));
+        RefuseNewSize(Pixels.Size);
     }
     // A TGA of the entry's own kind goes in as it is, header fields and all.
     if (Pixels.Tga && Pixels.Tga->Kind == Entry->Kind) {
         return {false, {}};
     }
     try {
-        return {false, EncodeTga(*Entry, static_cast<std::uint16_t>(Pixels.Width),
-                                 static_cast<std::uint16_t>(Pixels.Height), Pixels.Rgba)};
+        return {false, EncodeTga(*Entry, static_cast<std::uint16_t>(Pixels.Size.Width),
+                                 static_cast<std::uint16_t>(Pixels.Size.Height), Pixels.Rgba)};
     } catch (const TTgaError& Error) {
         throw TReplacementRefused(Error.ConsoleText());
     }

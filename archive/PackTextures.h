@@ -35,9 +35,12 @@ struct TTextureReplacement {
 // Payload is the entry's TGA image, behind the game's header; File the folder's file. Its pixels
 // are compared with the entry's; where they differ, they are written in the entry's kind.
 // TReplacementRefused where the file is no image of its form, where its size is not the entry's
-// (unless AllowNewSize), and where the entry's kind cannot hold its pixels.
+// (unless AllowNewSize), and where the entry's kind cannot hold its pixels. The sizes are compared
+// as the headers give them before either image is read, and neither takes more memory than its
+// header's size, held to what a TGA image holds and its reader reads. Stop is checked every few
+// milliseconds while an image is read.
 TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<const std::byte> File,
-                                TTextureForm Form, bool AllowNewSize);
+                                TTextureForm Form, bool AllowNewSize, const TStopCheck& Stop = {});
 
 // Why an NN.3ds is no whole 3D Studio model, which the unpacker would not find again in its entry;
 // nullopt when it is one.

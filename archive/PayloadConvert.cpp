@@ -3,10 +3,22 @@
 #include "archive/GltfWriter.h"
 #include "archive/Model.h"
 #include "archive/Model3ds.h"
+#include "archive/TEntryReader.h"
+#include "archive/TgaCheck.h"
 #include "archive/TgaImage.h"
 #include "runtime/PngCodec.h"
+#include "runtime/Translation.h"
 
 namespace quorvin {
+
+namespace {
+
+// The bytes a model's conversion holds for each byte of the model: what is read of it (a vertex
+// takes the bytes it took in the file, a face two and a half times them) and the glTF file made
+// of it.
+constexpr std::int64_t kModelFootprint = 8;
+
+} // namespace
 
 bool HasConversion(TArchiveKind Kind) {
     return Kind == TArchiveKind::Texture || Kind == TArchiveKind::Model;
@@ -24,25 +36,53 @@ std::string ConvertedExtension(TArchiveKind Kind) {
     return "";
 }
 
-TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload) {
+TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload,
+                           const TStopCheck& Stop) {
     if (Kind == TArchiveKind::Texture) {
-        return {".png", EncodePng(ToPixelImage(DecodeTga(Payload)))};
+        return {".png", EncodePng(ToPixelImage(DecodeTga(Payload, Stop)), Stop)};
     }
-    return {".glb", WriteGlb(Read3ds(Payload))};
+    return {".glb", WriteGlb(Read3ds(Payload))}; // XXX-HELPER
 }
 
-bool CanConvert(TArchiveKind Kind, std::span<const std::byte> Payload) {
+std::int64_t ConversionFootprint(TArchiveKind Kind, std::span<const std::byte> Payload) {
+    const auto Length = static_cast<std::int64_t>(Payload.size());
+    if (Kind != TArchiveKind::Texture) {
+        return kModelFootprint * Length;
+    }
+    try {
+        // The pixels as read (four bytes each, narrowed where they lie), and a PNG file, which
+        // holds no more than the TGA's data by much.
+        const TTgaHeader Header = ReadTgaHeader(Payload, Payload.size());
+        return 4 * std::int64_t{Header.Width} * Header.Height + Length;
+    } catch (const TTgaError&) {
+        return 0; // refused before anything is taken
+    }
+}
+
+bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start) {
     try {
         if (Kind == TArchiveKind::Texture) {
-            DecodeTga(Payload);
-        } else {
-            Read3ds(Payload);
+            CheckTga(Entry, Start);
+            return true;
         }
+        const std::int64_t Length = Entry.Size() - Start;
+        if (Length > kMaxConvertedPayload) {
+            return false;
+        }
+        std::vector<std::byte> Payload(static_cast<std::size_t>(Length));
+        if (Entry.ReadAt(Start, Payload) != Length) {
+            return false;
+        }
+        Read3ds(Payload); // XXX-HELPER
         return true;
     } catch (const TTgaError&) {
     } catch (const TModelError&) {
     }
     return false;
+}
+
+std::string NotEnoughMemoryText() {
+    return Tr("there was not enough memory for it");
 }
 
 } // namespace quorvin

@@ -5,6 +5,7 @@
 // WAV and MP3 files play everywhere.
 
 #include "archive/ArchiveHeader.h"
+#include "runtime/StopCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,25 @@ bool HasConversion(TArchiveKind Kind);
 // The extension of a converted payload of that kind: ".png", ".glb"; "" for sounds.
 std::string ConvertedExtension(TArchiveKind Kind);
 
-// The file a payload of Kind becomes. An exception of its reader or writer (TTgaError,
-// TModelError, TPngError), whose text says why, where it cannot be converted.
-TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload);
+class TEntryReader;
 
-// Whether ConvertPayload makes a file of the payload: its image or model can be read. Cheaper than
-// the conversion itself, for a listing.
-bool CanConvert(TArchiveKind Kind, std::span<const std::byte> Payload);
+// The file a payload of Kind becomes. An exception of its reader or writer (TTgaError,
+// TModelError, TPngError), whose text says why, where it cannot be converted; std::bad_alloc where
+// the memory for it cannot be had. Stop is checked every few milliseconds.
+TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload,
+                           const TStopCheck& Stop = {});
+
+// The bytes a conversion of Payload holds at most while it runs, the payload's own left out: for
+// an image, its decoded pixels and the file made of them, by what its header says; for a model,
+// what is read of it and the file made of it, by its length.
+std::int64_t ConversionFootprint(TArchiveKind Kind, std::span<const std::byte> Payload);
+
+// Whether ConvertPayload makes a file of the entry's payload, the bytes from Start on: its image
+// or model can be read. Far cheaper than the conversion, for a listing: an image is walked as a
+// stream, no pixel made; a model is read with none of its vertices kept.
+bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start);
+
+// Why a conversion that ran out of memory was not made, in the user's language.
+std::string NotEnoughMemoryText();
 
 } // namespace quorvin

@@ -27,8 +27,7 @@ TEntryLook LookAtEntry(TEntryReader& Entry, const TTableSurvey& Survey, const TR
     if (Mode != TPayloadMode::Convert || Look.Stored > kMaxConvertedPayload) {
         return Look;
     }
-    std::vector<std::byte> Payload(static_cast<std::size_t>(Look.Stored));
-    if (Entry.ReadAt(Look.Skip, Payload) == Look.Stored && CanConvert(Kind, Payload)) {
+    if (CanConvert(Kind, Entry, Look.Skip)) {
         Look.Name = Number + ConvertedExtension(Kind);
         Look.Converts = true;
     }

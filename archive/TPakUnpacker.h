@@ -79,7 +79,11 @@ public:
     TPendingEntry PrepareEntry(TStream& Stream, std::int32_t Index, std::int64_t RecordOffset,
                                const TEntryRecord& Record, TConversionPool& Pool);
 
-    // Copies one prepared entry into its file, once its conversion, if any, is done; passes it
+    // Waits for the conversion of a prepared entry, if any, letting the host's events run; false
+    // where a stop came first, and the entry is not to be written.
+    bool AwaitConversion(TPendingEntry& Pending);
+
+    // Copies one prepared entry into its file, once AwaitConversion has said it may; passes it
     // over (Kept) where its name is taken and is to be kept.
     TWrittenEntry ExtractEntry(TStream& Stream, const std::string& Dir, TPendingEntry& Pending,
                                TEntryBuffer& Buffer);
@@ -149,8 +153,9 @@ protected:
     // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
     // so every few milliseconds while it is copied, and as often while the conversion of the
     // entry to be written next is awaited: a front end that must stay responsive lets its
-    // pending events run here as well. A stop asked for here still lets the entry finish.
-    // The command line has nothing to do here.
+    // pending events run here as well. A stop asked for while an entry is copied still lets the
+    // entry finish; one asked for while a conversion is awaited drops it, and the conversions
+    // under way are told to stop. The command line has nothing to do here.
     virtual void LetEventsRun() {}
 
     // True when no run is active, or a stop was asked for. A signal handler may set it.

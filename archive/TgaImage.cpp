@@ -1,10 +1,11 @@
 #include "archive/TgaImage.h"
 
-#include "archive/TgaColours.h"
+#include "archive/TgaWalk.h"
 #include "runtime/NumberText.h"
 #include "runtime/Translation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -12,58 +13,56 @@ namespace quorvin {
 
 using namespace tga;
 
-namespace {
+namespace tga {
 
-[[noreturn]] void ThrowDataCut(std::size_t Done, std::size_t Total) {
+void ThrowDataCut(std::size_t Done, std::size_t Total) {
     Refuse(FormatText(
         TrN("the image data ends after {0} of its {1} pixel",
             "the image data ends after {0} of its {1} pixels", static_cast<std::int64_t>(Total)),
         {IntToStr(static_cast<std::int64_t>(Done)), IntToStr(static_cast<std::int64_t>(Total))}));
 }
 
-// Calls Take(At, Count) for the stored pixels of the image data in file order: the value at At
-// stands for the next Count pixels. Throws, before any call, where the data cannot hold Total
-// pixels.
-template <class TTake>
-void WalkPixels(std::span<const std::byte> Data, bool RunLength, std::size_t PixelSize,
-                std::size_t Total, TTake&& Take) {
-    if (!RunLength) {
-        if (Data.size() / PixelSize < Total) {
-            ThrowDataCut(Data.size() / PixelSize, Total);
-        }
-        for (std::size_t i = 0; i < Total; ++i) {
-            Take(i * PixelSize, 1);
-        }
-        return;
-    }
-    std::size_t At = 0;
-    std::size_t Done = 0;
-    while (Done < Total) {
-        if (At >= Data.size()) {
-            ThrowDataCut(Done, Total);
-        }
-        const auto Head = std::to_integer<unsigned>(Data[At++]);
-        const std::size_t Count = (Head & 0x7F) + 1;
-        if (Count > Total - Done) {
-            Refuse(FormatText(TrN("a run-length packet of {0} pixels runs past the end of the "
-                                  "image, which has {1} pixel left",
-                                  "a run-length packet of {0} pixels runs past the end of the "
-                                  "image, which has {1} pixels left",
-                                  static_cast<std::int64_t>(Total - Done)),
-                              {IntToStr(static_cast<std::int64_t>(Count)),
-                               IntToStr(static_cast<std::int64_t>(Total - Done))}));
-        }
-        const bool Run = (Head & 0x80) != 0;
-        for (std::size_t i = 0; i < (Run ? 1 : Count); ++i) {
-            if (Data.size() - At < PixelSize) {
-                ThrowDataCut(Done, Total);
-            }
-            Take(At, Run ? Count : 1);
-            At += PixelSize;
-            Done += Run ? Count : 1;
-        }
-    }
+void ThrowPacketPastEnd(std::size_t Count, std::size_t Left) {
+    Refuse(FormatText(
+        TrN("a run-length packet of {0} pixels runs past the end of the image, "
+            "which has {1} pixel left",
+            "a run-length packet of {0} pixels runs past the end of the image, "
+            "which has {1} pixels left",
+            static_cast<std::int64_t>(Left)),
+        {IntToStr(static_cast<std::int64_t>(Count)), IntToStr(static_cast<std::int64_t>(Left))}));
 }
+
+void ThrowPastMap(const TTgaKind& Kind, std::uint32_t Value) {
+    const std::int64_t Length = Kind.MapLength;
+    if (Kind.MapFirst == 0) {
+        Refuse(FormatText(TrN("a colour map index {0} lies past the map's {1} entry",
+                              "a colour map index {0} lies past the map's {1} entries", Length),
+                          {IntToStr(Value), IntToStr(Length)}));
+    }
+    Refuse(FormatText(TrN("a colour map index {0} lies outside the map's {1} entry from index {2}",
+                          "a colour map index {0} lies outside the map's {1} entries from index "
+                          "{2}",
+                          Length),
+                      {IntToStr(Value), IntToStr(Length), IntToStr(Kind.MapFirst)}));
+}
+
+} // namespace tga
+
+namespace {
+
+// A TGA file in memory, as the walk over its image data reads it.
+class TSpanData {
+public:
+    explicit TSpanData(std::span<const std::byte> Bytes) : FBytes(Bytes) {}
+    std::size_t Size() const { return FBytes.size(); }
+    unsigned Byte(std::size_t At) const { return std::to_integer<unsigned>(FBytes[At]); }
+    std::uint32_t Value(std::size_t At, std::size_t Count) const {
+        return ReadValue(FBytes, At, Count);
+    }
+
+private:
+    std::span<const std::byte> FBytes;
+};
 
 // The colour of each pixel value of an image of Kind.
 class TPixelColours {
@@ -79,28 +78,13 @@ public:
         if (!FKind.Mapped()) {
             return TrueColour(Value, FKind.Bits, FAlpha);
         }
-        if (Value < FKind.MapFirst || Value - FKind.MapFirst >= FMap.size()) {
-            ThrowPastMap(Value);
+        if (!WithinMap(FKind, Value)) {
+            ThrowPastMap(FKind, Value);
         }
         return FMap[Value - FKind.MapFirst];
     }
 
 private:
-    [[noreturn]] void ThrowPastMap(std::uint32_t Value) const {
-        const std::int64_t Length = FKind.MapLength;
-        if (FKind.MapFirst == 0) {
-            Refuse(FormatText(TrN("a colour map index {0} lies past the map's {1} entry",
-                                  "a colour map index {0} lies past the map's {1} entries", Length),
-                              {IntToStr(Value), IntToStr(Length)}));
-        }
-        Refuse(FormatText(TrN("a colour map index {0} lies outside the map's {1} entry from "
-                              "index {2}",
-                              "a colour map index {0} lies outside the map's {1} entries from "
-                              "index {2}",
-                              Length),
-                          {IntToStr(Value), IntToStr(Length), IntToStr(FKind.MapFirst)}));
-    }
-
     TTgaKind FKind;
     bool FAlpha;
     std::vector<TRgba> FMap;
@@ -117,17 +101,17 @@ bool TTgaKind::HasAlpha() const {
     return (Stored == 32 && Declared == 8) || (Stored == 16 && Declared == 1);
 }
 
-TTgaImage DecodeTga(std::span<const std::byte> Bytes) {
-    if (Bytes.size() < kHeaderSize) {
+TTgaHeader ReadTgaHeader(std::span<const std::byte> Start, std::uint64_t Size) {
+    if (Size < kHeaderSize) {
         Refuse(FormatText(Tr("the file ends within its TGA header, after {0} of its 18 bytes"),
-                          {IntToStr(static_cast<std::int64_t>(Bytes.size()))}));
+                          {IntToStr(static_cast<std::int64_t>(Size))}));
     }
-    const auto Byte = [&](std::size_t At) { return std::to_integer<std::uint8_t>(Bytes[At]); };
+    const auto Byte = [&](std::size_t At) { return std::to_integer<std::uint8_t>(Start[At]); };
     const auto Word = [&](std::size_t At) {
-        return static_cast<std::uint16_t>(ReadValue(Bytes, At, 2));
+        return static_cast<std::uint16_t>(ReadValue(Start, At, 2));
     };
-    TTgaImage Image;
-    TTgaKind& Kind = Image.Kind;
+    TTgaHeader Header;
+    TTgaKind& Kind = Header.Kind;
     Kind.ImageType = Byte(2);
     Kind.Bits = Byte(16);
     Kind.Descriptor = Byte(17);
@@ -144,65 +128,89 @@ TTgaImage DecodeTga(std::span<const std::byte> Bytes) {
         }
     }
     CheckKind(Kind);
-    Image.XOrigin = Word(8);
-    Image.YOrigin = Word(10);
-    Image.Width = Word(12);
-    Image.Height = Word(14);
-    CheckSize(Image.Width, Image.Height);
+    Header.XOrigin = Word(8);
+    Header.YOrigin = Word(10);
+    Header.Width = Word(12);
+    Header.Height = Word(14);
+    CheckSize(Header.Width, Header.Height);
 
-    const std::size_t IdEnd = kHeaderSize + Byte(0);
-    if (Bytes.size() < IdEnd) {
+    Header.IdEnd = kHeaderSize + Byte(0);
+    if (Size < Header.IdEnd) {
         Refuse(Tr("the file ends within the image id"));
     }
-    Image.Id.assign(Bytes.begin() + kHeaderSize,
-                    Bytes.begin() + static_cast<std::ptrdiff_t>(IdEnd));
     const std::size_t EntrySize = BytesOf(Kind.MapBits);
-    const std::size_t MapEnd = IdEnd + Kind.MapLength * EntrySize;
-    if (Bytes.size() < MapEnd) {
+    Header.MapEnd = Header.IdEnd + Kind.MapLength * EntrySize;
+    if (Size < Header.MapEnd) {
         Refuse(FormatText(TrN("the file ends within the colour map, after {0} of its {1} entry",
                               "the file ends within the colour map, after {0} of its {1} entries",
                               Kind.MapLength),
-                          {IntToStr(static_cast<std::int64_t>((Bytes.size() - IdEnd) / EntrySize)),
+                          {IntToStr(static_cast<std::int64_t>((Size - Header.IdEnd) / EntrySize)),
                            IntToStr(Kind.MapLength)}));
     }
-    const std::span<const std::byte> Map = Bytes.subspan(IdEnd, MapEnd - IdEnd);
+    return Header;
+}
+
+TTgaImage DecodeTga(std::span<const std::byte> Bytes, const TStopCheck& Stop) {
+    const TTgaHeader Header = ReadTgaHeader(Bytes, Bytes.size());
+    TTgaImage Image;
+    Image.Kind = Header.Kind;
+    Image.Width = Header.Width;
+    Image.Height = Header.Height;
+    Image.XOrigin = Header.XOrigin;
+    Image.YOrigin = Header.YOrigin;
+    Image.Id.assign(Bytes.begin() + kHeaderSize,
+                    Bytes.begin() + static_cast<std::ptrdiff_t>(Header.IdEnd));
+    const std::span<const std::byte> Map =
+        Bytes.subspan(Header.IdEnd, Header.MapEnd - Header.IdEnd);
     Image.Map.assign(Map.begin(), Map.end());
 
     // The data is walked once before the pixels are made, so that data which cannot hold them
     // allocates nothing.
-    const std::span<const std::byte> Data = Bytes.subspan(MapEnd);
+    const TTgaKind& Kind = Header.Kind;
+    TSpanData Data(Bytes.subspan(Header.MapEnd));
     const std::size_t PixelSize = BytesOf(Kind.Bits);
     const std::size_t Total = std::size_t{Image.Width} * Image.Height;
-    WalkPixels(Data, Kind.RunLength(), PixelSize, Total, [](std::size_t, std::size_t) {});
+    CheckPixels(Data, Kind, Total, Stop);
 
     const TPixelColours Colours(Kind, DecodeMap(Kind, Map));
     const TPixelOrder Order(Kind, Image.Width, Image.Height);
     Image.Rgba.resize(4 * Total);
     std::size_t Done = 0;
-    WalkPixels(Data, Kind.RunLength(), PixelSize, Total, [&](std::size_t At, std::size_t Count) {
-        const TRgba Colour = Colours(ReadValue(Data, At, PixelSize));
-        for (std::size_t i = 0; i < Count; ++i, ++Done) {
-            std::copy(Colour.begin(), Colour.end(), Image.Rgba.data() + 4 * Order(Done));
-        }
-    });
+    WalkPixels(Data, Kind.RunLength(), PixelSize, Total, Stop,
+               [&](std::size_t At, std::size_t Count) {
+                   const TRgba Colour = Colours(Data.Value(At, PixelSize));
+                   for (std::size_t i = 0; i < Count; ++i, ++Done) {
+                       std::copy(Colour.begin(), Colour.end(), Image.Rgba.data() + 4 * Order(Done));
+                   }
+               });
     return Image;
 }
 
-TPixelImage ToPixelImage(const TTgaImage& Image) {
+TPixelImage ToPixelImage(TTgaImage Image) {
     const TTgaKind& Kind = Image.Kind;
     const bool Alpha = Kind.HasAlpha();
     const std::size_t Total = std::size_t{Image.Width} * Image.Height;
+    std::vector<std::uint8_t>& Rgba = Image.Rgba;
     TPixelImage Pixels;
     Pixels.Width = Image.Width;
     Pixels.Height = Image.Height;
+    // Each pixel's bytes are written no further on than its own RGBA were read from, so that the
+    // narrowing runs front to back in the one buffer.
+    const auto Narrow = [&](std::size_t Channels, auto&& ChannelsOf) {
+        for (std::size_t i = 0; i < Total; ++i) {
+            ChannelsOf(Rgba.data() + 4 * i, Rgba.data() + Channels * i);
+        }
+        Rgba.resize(Total * Channels);
+        Pixels.Pixels = std::move(Rgba);
+    };
     if (Kind.Grey()) {
         Pixels.Format = Alpha ? TPixelFormat::GreyAlpha : TPixelFormat::Grey;
-        for (std::size_t i = 0; i < Total; ++i) {
-            Pixels.Pixels.push_back(Image.Rgba[4 * i]);
+        Narrow(Alpha ? 2 : 1, [&](const std::uint8_t* From, std::uint8_t* To) {
+            To[0] = From[0];
             if (Alpha) {
-                Pixels.Pixels.push_back(Image.Rgba[4 * i + 3]);
+                To[1] = From[3];
             }
-        }
+        });
         return Pixels;
     }
     if (Kind.Mapped() && Kind.MapLength <= 256) {
@@ -212,30 +220,33 @@ TPixelImage ToPixelImage(const TTgaImage& Image) {
         std::unordered_map<std::uint32_t, std::uint8_t> Indices;
         for (std::size_t i = 0; i < Map.size(); ++i) {
             Indices.emplace(Pack(Map[i]), static_cast<std::uint8_t>(i));
-            Pixels.Palette.insert(Pixels.Palette.end(), Map[i].begin(), Map[i].end());
         }
-        Pixels.Format = TPixelFormat::Indexed;
-        for (std::size_t i = 0; i < Total; ++i) {
-            const auto Found = Indices.find(Pack({Image.Rgba[4 * i], Image.Rgba[4 * i + 1],
-                                                  Image.Rgba[4 * i + 2], Image.Rgba[4 * i + 3]}));
-            if (Found == Indices.end()) {
-                break; // Pixels changed since they were read: they are kept as colours.
+        const auto IndexOf = [&](const std::uint8_t* Colour) {
+            return Indices.find(Pack({Colour[0], Colour[1], Colour[2], Colour[3]}));
+        };
+        // Pixels changed since they were read may hold colours the map does not: they are kept
+        // as colours.
+        bool AllInMap = true;
+        for (std::size_t i = 0; i < Total && AllInMap; ++i) {
+            AllInMap = IndexOf(Rgba.data() + 4 * i) != Indices.end();
+        }
+        if (AllInMap) {
+            for (const TRgba& Entry : Map) {
+                Pixels.Palette.insert(Pixels.Palette.end(), Entry.begin(), Entry.end());
             }
-            Pixels.Pixels.push_back(Found->second);
-        }
-        if (Pixels.Pixels.size() == Total) {
+            Pixels.Format = TPixelFormat::Indexed;
+            Narrow(1, [&](const std::uint8_t* From, std::uint8_t* To) {
+                To[0] = IndexOf(From)->second;
+            });
             return Pixels;
         }
-        Pixels.Pixels.clear();
-        Pixels.Palette.clear();
     }
     Pixels.Format = Alpha ? TPixelFormat::Rgba : TPixelFormat::Rgb;
-    const std::size_t Channels = Alpha ? 4 : 3;
-    Pixels.Pixels.reserve(Total * Channels);
-    for (std::size_t i = 0; i < Total; ++i) {
-        const std::uint8_t* Colour = Image.Rgba.data() + 4 * i;
-        Pixels.Pixels.insert(Pixels.Pixels.end(), Colour, Colour + Channels);
+    if (Alpha) {
+        Pixels.Pixels = std::move(Rgba);
+        return Pixels;
     }
+    Narrow(3, [&](const std::uint8_t* From, std::uint8_t* To) { std::memmove(To, From, 3); });
     return Pixels;
 }
 

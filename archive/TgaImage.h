@@ -13,6 +13,7 @@
 // same bits.
 
 #include "runtime/PngCodec.h"
+#include "runtime/StopCheck.h"
 #include "runtime/TError.h"
 
 #include <cstddef>
@@ -69,10 +70,32 @@ public:
     using TError::TError;
 };
 
+// What the header of a TGA image says, and where its parts lie: all that is known of the image
+// before a pixel is read.
+struct TTgaHeader {
+    TTgaKind Kind;
+    std::uint16_t Width = 0;
+    std::uint16_t Height = 0;
+    std::uint16_t XOrigin = 0;
+    std::uint16_t YOrigin = 0;
+    std::size_t IdEnd = 0;  // where the image id ends and the colour map starts
+    std::size_t MapEnd = 0; // where the colour map ends and the image data starts
+};
+
+// The header of the TGA file of Size bytes whose first bytes are Start: Start holds at least the
+// header, the image id and the colour map, or the whole file where it ends first. TTgaError for a
+// kind this reader does not know, an image past kMaxTgaPixels, a file that ends within its header,
+// image id or colour map.
+TTgaHeader ReadTgaHeader(std::span<const std::byte> Start, std::uint64_t Size);
+
+// The most bytes a TGA header, image id and colour map take together.
+inline constexpr std::size_t kMaxTgaHeaderBytes = 18 + 255 + 65535 * 4;
+
 // Reads the TGA image whose header starts Bytes: the bytes after its image data (a TGA 2.0
-// footer, its areas) are not read. TTgaError for a kind this reader does not know, an image past
-// kMaxTgaPixels, image data that ends before its last pixel, a map index past the map.
-TTgaImage DecodeTga(std::span<const std::byte> Bytes);
+// footer, its areas) are not read. TTgaError for what ReadTgaHeader refuses, image data that ends
+// before its last pixel, a map index past the map; nothing is taken for the pixels before the data
+// is known to hold them. Stop is checked every few milliseconds.
+TTgaImage DecodeTga(std::span<const std::byte> Bytes, const TStopCheck& Stop = {});
 
 // A TGA file of Like's kind and header fields (id, origin, colour map) holding Rgba, an image of
 // Width x Height, top row first. Channels of fewer than 8 bits are rounded to the kind's.
@@ -84,7 +107,8 @@ std::vector<std::byte> EncodeTga(const TTgaImage& Like, std::uint16_t Width, std
 
 // The image as a PNG takes it, in the smallest format that holds its pixels as they are: Grey or
 // GreyAlpha for a grey image, Indexed for a colour-mapped one whose map has at most 256 entries,
-// Rgb or Rgba otherwise, with alpha only where the kind has it.
-TPixelImage ToPixelImage(const TTgaImage& Image);
+// Rgb or Rgba otherwise, with alpha only where the kind has it. The pixels are narrowed in the
+// image's own buffer, which the result takes over: an image given by std::move is never copied.
+TPixelImage ToPixelImage(TTgaImage Image);
 
 } // namespace quorvin

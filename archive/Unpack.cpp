@@ -82,7 +82,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
     TTableWalk Walk(Stream, FSelection ? FSelection->RecordsToRead(FFileCount) : FFileCount);
     // A run that converts keeps up to two entries a thread ahead of the file it writes; any other
     // writes each entry as soon as it is named.
-    TConversionPool Pool(FConvert && HasConversion(FKind) ? ConversionThreads() : 0);
+    TConversionPool Pool(FConvert && HasConversion(FKind) ? ConversionThreads() : 0, &FStopped);
     const std::size_t MostAhead = 2 * Pool.Threads();
     std::deque<TPendingEntry> Ahead;
     std::int64_t BytesAhead = 0;
@@ -90,6 +90,10 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
         TPendingEntry Pending = std::move(Ahead.front());
         Ahead.pop_front();
         BytesAhead -= Pending.BytesHeld;
+        // A stop that comes while the conversion is awaited drops it, as it drops those ahead.
+        if (!AwaitConversion(Pending)) {
+            return;
+        }
         const TWrittenEntry Entry = ExtractEntry(Stream, Dir, Pending, Buffer);
         if (Entry.Kept) {
             ShowKept(Entry);
@@ -170,13 +174,20 @@ TPendingEntry TPakUnpacker::PrepareEntry(TStream& Stream, std::int32_t Index,
     return Pending;
 }
 
+bool TPakUnpacker::AwaitConversion(TPendingEntry& Pending) {
+    if (!Pending.Conversion.valid()) {
+        return true;
+    }
+    while (!FStopped && Pending.Conversion.wait_for(kEventsEvery) != std::future_status::ready) {
+        LetEventsRun();
+    }
+    return !FStopped;
+}
+
 TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir,
                                          TPendingEntry& Pending, TEntryBuffer& Buffer) {
     TWrittenEntry& Entry = Pending.Entry;
     if (Pending.Conversion.valid()) {
-        while (Pending.Conversion.wait_for(kEventsEvery) != std::future_status::ready) {
-            LetEventsRun();
-        }
         Pending.Payload = Pending.Conversion.get();
         Entry.NotConverted = Pending.Payload->NotConverted;
         if (Pending.Payload->Conversion) {

@@ -143,6 +143,8 @@ int NameKind(const char* Path, TNameKind* Kind);
 int Identify(int Fd, TFileId* Id);
 // Not a system call: whether the memory an entry passes through can be had.
 bool CanAllocate();
+// The bytes of memory the machine has, 0 where the system does not say.
+std::uint64_t PhysicalMemory();
 
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone

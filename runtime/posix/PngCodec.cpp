@@ -7,6 +7,7 @@
 
 #include "runtime/Translation.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,9 @@ void AppendBytes(png_structp Png, png_bytep Data, png_size_t Count) {
 
 void FlushNothing(png_structp) {}
 
+// The bytes the file being written takes at first; it grows as it needs.
+constexpr std::size_t kFirstOutput = std::size_t{1} << 20;
+
 struct TMemorySource {
     std::span<const std::byte> Bytes;
     std::size_t At = 0;
@@ -123,11 +127,13 @@ int ColourTypeOf(TPixelFormat Format) {
 
 } // namespace
 
-std::vector<std::byte> EncodePng(const TPixelImage& Image) {
+std::vector<std::byte> EncodePng(const TPixelImage& Image, const TStopCheck& Stop) {
     CheckPixelImage(Image);
     const std::size_t RowBytes = std::size_t{Image.Width} * BytesPerPixel(Image.Format);
     std::vector<std::byte> Out;
-    Out.reserve(RowBytes * Image.Height / 2 + 1024);
+    // The file grows as it is written: an image of few colours makes a file far smaller than its
+    // pixels, and nothing is taken for pixels it does not need.
+    Out.reserve(std::min<std::size_t>(RowBytes * Image.Height / 2, kFirstOutput) + 1024);
     std::vector<png_color> Palette;
     std::vector<png_byte> Alphas;
     if (Image.Format == TPixelFormat::Indexed) {
@@ -162,15 +168,21 @@ std::vector<std::byte> EncodePng(const TPixelImage& Image) {
     png_write_info(Png, Info);
     const auto* Row = Image.Pixels.data();
     for (std::uint32_t Y = 0; Y < Image.Height; ++Y, Row += RowBytes) {
+        // A stop leaves from here, between two calls of libpng's: no libpng frame is skipped.
+        CheckStop(Stop);
         png_write_row(Png, Row);
     }
     png_write_end(Png, nullptr);
     return Out;
 }
 
-TPixelImage DecodePng(std::span<const std::byte> Bytes) {
+TPixelImage DecodePng(std::span<const std::byte> Bytes, const TPngLimits& Limits,
+                      const TStopCheck& Stop) {
     if (Bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(Bytes.data()), 0, 8)) {
         throw TPngError(Tr("it is not a PNG file"));
+    }
+    if (const std::optional<TPngHeader> Header = ReadPngHeader(Bytes)) {
+        CheckPngLimits(*Header, Limits);
     }
     TPixelImage Image;
     TMemorySource Source{Bytes, 0, &Image};
@@ -183,9 +195,12 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes) {
     if (setjmp(Failure.Jump) != 0) {
         ThrowPngError(Failure);
     }
-    // A hostile header must not ask for gigabytes before its data proves them.
-    png_set_user_limits(Png, 1u << 15, 1u << 15);
-    png_set_chunk_malloc_max(Png, 64u << 20);
+    // The header was checked above; libpng holds to the same limits whatever it reads, and takes
+    // no more for a chunk it keeps (a colour profile, a text) than the pixels would take.
+    png_set_user_limits(Png, Limits.MostWidth, Limits.MostHeight);
+    png_set_chunk_malloc_max(
+        Png, static_cast<png_alloc_size_t>(std::clamp<std::uint64_t>(
+                 Limits.MostPixels * 4, std::uint64_t{1} << 20, std::uint64_t{64} << 20)));
     png_read_info(Png, Session.Info());
     // Every colour type and depth as 8-bit RGBA, with no gamma applied: the pixels as stored.
     png_set_expand(Png);
@@ -197,16 +212,34 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes) {
     Image.Width = png_get_image_width(Png, Session.Info());
     Image.Height = png_get_image_height(Png, Session.Info());
     Image.Format = TPixelFormat::Rgba;
+    if (std::uint64_t{Image.Width} * Image.Height > Limits.MostPixels) {
+        png_error(Png, "the image has more pixels than can be read");
+    }
     const std::size_t RowBytes = std::size_t{Image.Width} * 4;
     if (png_get_rowbytes(Png, Session.Info()) != RowBytes ||
         std::uint64_t{RowBytes} * Image.Height > SIZE_MAX) {
         png_error(Png, "the image is too large for this system's memory");
     }
-    Image.Pixels.resize(RowBytes * Image.Height);
+    if (Passes > 1) {
+        // Every pass of an interlaced image goes over the whole of it.
+        Image.Pixels.resize(RowBytes * Image.Height);
+    } else {
+        // No more than the file's bytes can inflate to: deflate makes at most 1032 bytes of one,
+        // and a byte of 1-bit pixels makes 32 bytes of RGBA.
+        const std::uint64_t Inflated = std::uint64_t{Bytes.size()} * 1032 * 32 + RowBytes;
+        Image.Pixels.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::uint64_t{RowBytes} * Image.Height, Inflated)));
+    }
     for (int Pass = 0; Pass < Passes; ++Pass) {
-        auto* Row = Image.Pixels.data();
-        for (std::uint32_t Y = 0; Y < Image.Height; ++Y, Row += RowBytes) {
-            png_read_row(Png, Row, nullptr);
+        for (std::uint32_t Y = 0; Y < Image.Height; ++Y) {
+            // A stop leaves from here, between two calls of libpng's: no libpng frame is skipped.
+            CheckStop(Stop);
+            if (Passes == 1) {
+                // Rows take memory as they arrive: a header that claims more than the file holds
+                // fails on the first row missing, not after the whole image was taken.
+                Image.Pixels.resize(RowBytes * (Y + 1));
+            }
+            png_read_row(Png, Image.Pixels.data() + RowBytes * Y, nullptr);
         }
     }
     png_read_end(Png, nullptr);

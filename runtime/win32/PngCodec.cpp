@@ -41,12 +41,12 @@ namespace quorvin {
 
 namespace {
 
-// The widest and the highest image DecodePng reads, as on every system.
+// The most rows of a strip.
 constexpr std::uint32_t kMaxSide = 32768;
 
 // The bytes of pixels one call of WIC's writes or copies at most, so that its UINT sizes hold
-// them.
-constexpr std::size_t kStripBytes = std::size_t{16} << 20;
+// them and a stop is seen between two of them within a fraction of a second.
+constexpr std::size_t kStripBytes = std::size_t{4} << 20;
 
 // One reference to a COM object, released when the holder goes.
 template <class T> class TComPointer {
@@ -309,17 +309,17 @@ bool IsLetter(std::byte Byte) {
 }
 
 // What WIC is not asked about, so that every system reads the same files: the signature; the
-// header's size, before WIC is given a chance to make room for the pixels it claims; the CRC of
+// header's size against Limits, before WIC is given a chance to make room for the pixels it
+// claims; the CRC of
 // every chunk that a decoder cannot pass over (its name starts with a capital), which libpng
 // checks and WIC does not everywhere; and the end chunk, without which WIC reads what there is.
-void CheckChunks(std::span<const std::byte> Bytes) {
+void CheckChunks(std::span<const std::byte> Bytes, const TPngLimits& Limits) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (Bytes.size() < sizeof kSignature || std::memcmp(Bytes.data(), kSignature, 8) != 0) {
         throw TPngError(Tr("it is not a PNG file"));
     }
-    if (Bytes.size() >= 24 && std::memcmp(Bytes.data() + 12, "IHDR", 4) == 0 &&
-        (Big32(Bytes.subspan(16)) > kMaxSide || Big32(Bytes.subspan(20)) > kMaxSide)) {
-        ThrowRefusal(Tr("the image is larger than 32768 pixels across or down"));
+    if (const std::optional<TPngHeader> Header = ReadPngHeader(Bytes)) {
+        CheckPngLimits(*Header, Limits);
     }
     for (std::size_t At = sizeof kSignature;;) {
         if (Bytes.size() - At < 12 || Big32(Bytes.subspan(At)) > Bytes.size() - At - 12) {
@@ -344,7 +344,7 @@ void CheckChunks(std::span<const std::byte> Bytes) {
 
 } // namespace
 
-std::vector<std::byte> EncodePng(const TPixelImage& Image) {
+std::vector<std::byte> EncodePng(const TPixelImage& Image, const TStopCheck& Stop) {
     CheckPixelImage(Image);
     const TComUse Com;
     const auto Factory = MakeFactory();
@@ -377,6 +377,7 @@ std::vector<std::byte> EncodePng(const TPixelImage& Image) {
         const std::uint32_t StripRows =
             static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / Stride, 1, kMaxSide));
         for (std::uint32_t First = 0; First < Image.Height; First += StripRows) {
+            CheckStop(Stop);
             const std::uint32_t Count = std::min(StripRows, Image.Height - First);
             PutInLayout(Image, First, Count, Rows);
             Check(Frame->WritePixels(Count, AsUint(Stride), AsUint(Rows.size()), Rows.data()));
@@ -403,8 +404,9 @@ std::vector<std::byte> EncodePng(const TPixelImage& Image) {
     return ReadAll(Stream.Get());
 }
 
-TPixelImage DecodePng(std::span<const std::byte> Bytes) {
-    CheckChunks(Bytes);
+TPixelImage DecodePng(std::span<const std::byte> Bytes, const TPngLimits& Limits,
+                      const TStopCheck& Stop) {
+    CheckChunks(Bytes, Limits);
     if (Bytes.size() > MAXDWORD) {
         ThrowFailure(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
     }
@@ -425,9 +427,8 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes) {
     TPixelImage Image;
     Image.Format = TPixelFormat::Rgba;
     Check(Frame->GetSize(&Image.Width, &Image.Height));
-    if (Image.Width > kMaxSide || Image.Height > kMaxSide) {
-        ThrowRefusal(Tr("the image is larger than 32768 pixels across or down"));
-    }
+    // The frame's own size is held to the limits too, before a pixel is copied.
+    CheckPngLimits({Image.Width, Image.Height}, Limits);
     TComPointer<IWICFormatConverter> Converter;
     Check(Factory->CreateFormatConverter(Converter.Receive()));
     bool Swapped = false;
@@ -445,11 +446,16 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes) {
     if (Size > SIZE_MAX) {
         ThrowOutOfMemory();
     }
-    Image.Pixels.resize(static_cast<std::size_t>(Size));
+    // No more than the file's bytes can inflate to: deflate makes at most 1032 bytes of one, and a
+    // byte of 1-bit pixels makes 32 bytes of RGBA. The pixels grow strip by strip within that.
+    const std::uint64_t Inflated = std::uint64_t{Bytes.size()} * 1032 * 32 + Stride;
+    Image.Pixels.reserve(static_cast<std::size_t>(std::min(Size, Inflated)));
     const std::uint32_t StripRows = static_cast<std::uint32_t>(
         std::clamp<std::size_t>(kStripBytes / std::max<std::size_t>(Stride, 1), 1, kMaxSide));
     for (std::uint32_t First = 0; First < Image.Height; First += StripRows) {
+        CheckStop(Stop);
         const std::uint32_t Count = std::min(StripRows, Image.Height - First);
+        Image.Pixels.resize(Stride * (First + Count));
         const WICRect Strip{0, static_cast<INT>(First), static_cast<INT>(Image.Width),
                             static_cast<INT>(Count)};
         Check(Converter->CopyPixels(&Strip, AsUint(Stride), AsUint(Stride * Count),

@@ -414,4 +414,13 @@ int Identify(int Fd, TFileId* Id) {
     return 0;
 }
 
+std::uint64_t PhysicalMemory() {
+    MEMORYSTATUSEX Status{};
+    Status.dwLength = sizeof Status;
+    if (!GlobalMemoryStatusEx(&Status)) {
+        return 0;
+    }
+    return Status.ullTotalPhys;
+}
+
 } // namespace quorvin::sys

@@ -47,6 +47,7 @@ class ConversionPoolTest : public ::testing::TestWithParam<unsigned> {};
 TEST_P(ConversionPoolTest, GivesWhatAConversionOnTheCallersThreadGivesInTheOrderAsked) {
     const std::vector<std::string> Payloads = MixedPayloads();
     std::vector<std::future<TConvertedPayload>> Results;
+    TConversionBudget Budget(DefaultConversionBudget());
     {
         TConversionPool Pool(GetParam());
         EXPECT_EQ(Pool.Threads(), GetParam());
@@ -57,7 +58,7 @@ TEST_P(ConversionPoolTest, GivesWhatAConversionOnTheCallersThreadGivesInTheOrder
             SCOPED_TRACE("payload " + std::to_string(i));
             const TConvertedPayload Got = Results[i].get();
             const TConvertedPayload Expected =
-                ConvertRead(TArchiveKind::Texture, Bytes(Payloads[i]));
+                ConvertRead(TArchiveKind::Texture, Bytes(Payloads[i]), Budget);
             EXPECT_EQ(Got.Bytes, Bytes(Payloads[i]));
             EXPECT_EQ(Got.NotConverted, Expected.NotConverted);
             ASSERT_EQ(Got.Conversion.has_value(), Expected.Conversion.has_value());
