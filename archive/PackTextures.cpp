@@ -27,22 +27,6 @@ bool StartsWithText(std::span<const std::byte> Bytes, std::size_t At, const char
     return Bytes.size() >= At + Length && std::memcmp(Bytes.data() + At, Text, Length) == 0;
 }
 
-// The bytes of a file, read as an entry: what the unpacker's search reads.
-class TMemoryEntry final : public TEntryReader {
-public:
-    explicit TMemoryEntry(std::span<const std::byte> Bytes) : FBytes(Bytes) {}
-    std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.size()); }
-    std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) override {
-        const std::int64_t Count =
-            std::clamp<std::int64_t>(Size() - At, 0, static_cast<std::int64_t>(Into.size()));
-        std::memcpy(Into.data(), FBytes.data() + At, static_cast<std::size_t>(Count));
-        return Count;
-    }
-
-private:
-    std::span<const std::byte> FBytes;
-};
-
 // The size of an image, as its header gives it.
 struct TImageSize {
     std::uint32_t Width = 0;
@@ -71,7 +55,7 @@ TImageSize SizeOfTgaFile(std::span<const std::byte> File) {
             Tr("it is a PNG image saved under a .tga name: save it as a TGA image, or give it the "
                ".png name"));
     }
-    TMemoryEntry Entry(File);
+    TMemoryEntryReader Entry(File);
     if (FindTgaPayload(Entry) != std::int64_t{0}) {
         // The reader's own words where it finds fault with the image; otherwise the image is
         // whole but the file holds more (or less) than it.
@@ -206,7 +190,7 @@ TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<co
 }
 
 std::optional<std::string> NotAWholeModel(std::span<const std::byte> File) {
-    TMemoryEntry Entry(File);
+    TMemoryEntryReader Entry(File);
     if (Find3dsPayload(Entry) == std::int64_t{0}) {
         return std::nullopt;
     }

@@ -68,4 +68,24 @@ private:
     std::int64_t FCachedCount = 0;
 };
 
+// An entry in memory: the bytes of a folder's file, read as the unpacker reads an entry.
+class TMemoryEntryReader final : public TEntryReader {
+public:
+    explicit TMemoryEntryReader(std::span<const std::byte> Bytes) : FBytes(Bytes) {}
+
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.size()); }
+
+    std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) override {
+        const std::int64_t Count =
+            std::clamp<std::int64_t>(Size() - At, 0, static_cast<std::int64_t>(Into.size()));
+        if (Count > 0) {
+            std::memcpy(Into.data(), FBytes.data() + At, static_cast<std::size_t>(Count));
+        }
+        return Count;
+    }
+
+private:
+    std::span<const std::byte> FBytes;
+};
+
 } // namespace quorvin

@@ -66,8 +66,10 @@ fuzz_target() {
     mkdir -p "$work/corpus" "$work/artifacts"
     cp "${seeds[0]}"/* "$work/corpus/"
     local log=$work/fuzz.log
+    # Memory is held low enough that an allocation driven by what a header claims, rather than by
+    # what the input holds, is a finding: no input of a few kilobytes needs half a gibibyte.
     TMPDIR=$scratch "build-fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 "${flags[@]}" \
+        -rss_limit_mb=512 -malloc_limit_mb=512 -print_final_stats=1 "${flags[@]}" \
         -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]:1}" >"$log" 2>&1 &
     fuzzer=$!
     local status=0

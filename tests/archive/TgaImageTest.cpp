@@ -3,6 +3,8 @@
 
 #include "archive/TgaImage.h"
 
+#include "archive/TEntryReader.h"
+#include "archive/TgaCheck.h"
 #include "tests/support/TgaFixtures.h"
 
 #include <cmath>
@@ -65,6 +67,12 @@ template <class TMake> std::string TgaErrorOf(TMake&& Make) {
         return Error.what();
     }
     return "";
+}
+
+// The refusal of the walk a listing makes over the file, as an entry; "" when it finds none.
+std::string StreamedRefusal(const std::string& File) {
+    TMemoryEntryReader Entry(AsBytes(File));
+    return TgaErrorOf([&] { CheckTga(Entry, 0); });
 }
 
 std::string Reencoded(const TTgaImage& Image) {
@@ -435,6 +443,12 @@ TEST(ToPixelImage, TakesTheSmallestFormatThatHoldsThePixelsAsTheyAre) {
         const TTgaPicture Picture = PictureOf(Kind, 261, 3);
         const TTgaImage Image = DecodeTga(AsBytes(MakeTgaFile(Picture)));
         const TPixelImage Pixels = ToPixelImage(Image);
+        // An image given up is narrowed in its own buffer, which the pixels take over.
+        TTgaImage GivenUp = Image;
+        const std::uint8_t* Buffer = GivenUp.Rgba.data();
+        const TPixelImage Narrowed = ToPixelImage(std::move(GivenUp));
+        EXPECT_EQ(Narrowed.Pixels.data(), Buffer) << Name;
+        EXPECT_EQ(Narrowed.Pixels, Pixels.Pixels) << Name;
         EXPECT_EQ(Pixels.Format, Format) << Name;
         EXPECT_EQ(Pixels.Width, 261u) << Name;
         EXPECT_EQ(Pixels.Height, 3u) << Name;
@@ -545,6 +559,7 @@ TEST(DecodeTga, RefusesFilesItCannotReadWholeAndSaysWhy) {
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(TgaErrorOf([&] { DecodeTga(AsBytes(Case.File)); }), Case.Reason) << Case.Name;
+        EXPECT_EQ(StreamedRefusal(Case.File), Case.Reason) << Case.Name << ", walked";
     }
 }
 
@@ -567,14 +582,19 @@ TEST(DecodeTga, RefusesEveryCutOfAFileAndTakesAnyChangedByteInItsStride) {
         }
         const std::string File = MakeTgaFile(PictureOf(Kind, 9, 3));
         for (std::size_t Length = 0; Length < File.size(); ++Length) {
-            EXPECT_NE(TgaErrorOf([&] { DecodeTga(AsBytes(File.substr(0, Length))); }), "")
-                << Name << ", cut to " << Length;
+            const std::string Cut = File.substr(0, Length);
+            const std::string Refusal = TgaErrorOf([&] { DecodeTga(AsBytes(Cut)); });
+            EXPECT_NE(Refusal, "") << Name << ", cut to " << Length;
+            EXPECT_EQ(StreamedRefusal(Cut), Refusal) << Name << ", cut to " << Length;
         }
         for (std::size_t At = 0; At < File.size(); ++At) {
             for (const char Byte : {'\x00', '\x01', '\x7F', '\x80', '\xFF'}) {
                 std::string Changed = File;
                 Changed[At] = Byte;
                 EXPECT_TRUE(ReadsOrRefuses(Changed)) << Name << ", byte " << At;
+                EXPECT_EQ(StreamedRefusal(Changed),
+                          TgaErrorOf([&] { DecodeTga(AsBytes(Changed)); }))
+                    << Name << ", byte " << At;
             }
         }
     }

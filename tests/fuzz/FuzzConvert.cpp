@@ -6,7 +6,8 @@
 // - A TGA image that reads has Width x Height pixels, no more than kMaxTgaPixels, and opaque ones
 //   where its kind has no alpha; the PNG form of it holds those pixels, and so does the PNG file
 //   made of that, read back; written in its own kind it reads back the same, and is a whole TGA
-//   image to the unpacker's search.
+//   image to the unpacker's search. The walk a listing makes over a TGA image refuses it exactly
+//   where reading it does, in the same words.
 // - A PNG file that reads has Width x Height RGBA pixels, and written again it reads back the
 //   same. The checksums of its chunks are mended before it is read, so that the fuzzer's changes
 //   reach past them; the input as it was is read too.
@@ -18,6 +19,7 @@
 #include "archive/Model.h"
 #include "archive/Model3ds.h"
 #include "archive/PackTextures.h"
+#include "archive/TgaCheck.h"
 #include "archive/TgaPayload.h"
 #include "runtime/PngCodec.h"
 #include "tests/fuzz/ConvertInput.h"
@@ -163,13 +165,27 @@ void CheckPngHolds(const TPixelImage& Image, const std::vector<std::uint8_t>& Rg
 
 // ---- TGA images ----
 
+// What a listing's walk over the image says (its refusal, or none) is what reading it says.
+std::string StreamedRefusal(TBytes File) {
+    TMemoryEntry Entry(File);
+    try {
+        quorvin::CheckTga(Entry, 0);
+    } catch (const TTgaError& Error) {
+        return Error.what();
+    }
+    return "";
+}
+
 void CheckTga(TBytes File) {
     TTgaImage Image;
     try {
         Image = DecodeTga(File);
-    } catch (const TTgaError&) {
+    } catch (const TTgaError& Error) {
+        Check(StreamedRefusal(File) == Error.what(),
+              "the walk over a TGA image refuses it otherwise than reading it does");
         return;
     }
+    Check(StreamedRefusal(File).empty(), "the walk over a TGA image refuses one that reads");
     const std::int64_t Total = std::int64_t{Image.Width} * Image.Height;
     Check(Total > 0 && Total <= kMaxTgaPixels, "DecodeTga gave an image of no or too many pixels");
     Check(Image.Rgba.size() == static_cast<std::size_t>(Total) * 4,

@@ -7,6 +7,8 @@
 
 #include "runtime/PngCodec.h"
 
+#include "tests/support/PngFixtures.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,58 +25,14 @@
 namespace quorvin {
 namespace {
 
+using test::Chunk;
+using test::Header;
+using test::kSignature;
+using test::StoredZlib;
+
 using TBytes = std::vector<std::uint8_t>;
 
 const char kRefusedPrefix[] = "the PNG codec refused it: ";
-
-std::uint32_t Crc32(const std::string& Bytes) {
-    std::uint32_t Crc = 0xFFFFFFFF;
-    for (const char Byte : Bytes) {
-        Crc ^= static_cast<std::uint8_t>(Byte);
-        for (int Bit = 0; Bit < 8; ++Bit) {
-            Crc = (Crc >> 1) ^ (0xEDB88320 & (0 - (Crc & 1)));
-        }
-    }
-    return ~Crc;
-}
-
-void PutBig32(std::string& Out, std::uint32_t Value) {
-    for (int Shift = 24; Shift >= 0; Shift -= 8) {
-        Out += static_cast<char>(Value >> Shift & 0xFF);
-    }
-}
-
-std::string Chunk(const char* Type, const std::string& Data) {
-    std::string Out;
-    PutBig32(Out, static_cast<std::uint32_t>(Data.size()));
-    const std::string Body = Type + Data;
-    Out += Body;
-    PutBig32(Out, Crc32(Body));
-    return Out;
-}
-
-// Raw as a zlib stream of stored blocks.
-std::string StoredZlib(const std::string& Raw) {
-    std::string Out = "\x78\x01";
-    std::size_t At = 0;
-    do {
-        const std::size_t Count = std::min<std::size_t>(Raw.size() - At, 65535);
-        Out += static_cast<char>(At + Count == Raw.size() ? 1 : 0);
-        Out += static_cast<char>(Count & 0xFF);
-        Out += static_cast<char>(Count >> 8);
-        Out += static_cast<char>(~Count & 0xFF);
-        Out += static_cast<char>(~Count >> 8 & 0xFF);
-        Out.append(Raw, At, Count);
-        At += Count;
-    } while (At < Raw.size());
-    std::uint32_t A = 1, B = 0;
-    for (const char Byte : Raw) {
-        A = (A + static_cast<std::uint8_t>(Byte)) % 65521;
-        B = (B + A) % 65521;
-    }
-    PutBig32(Out, B << 16 | A);
-    return Out;
-}
 
 // An image as a PNG file stores it: Channels samples of Depth bits for each pixel (palette
 // indexes for colour type 3), top row first.
@@ -168,18 +126,6 @@ std::string ImageData(const TRaster& Raster) {
     }
     return Out;
 }
-
-std::string Header(std::uint32_t Width, std::uint32_t Height, int Depth, int ColourType,
-                   bool Interlaced = false) {
-    std::string Data;
-    PutBig32(Data, Width);
-    PutBig32(Data, Height);
-    Data += {static_cast<char>(Depth), static_cast<char>(ColourType), 0, 0,
-             static_cast<char>(Interlaced ? 1 : 0)};
-    return Chunk("IHDR", Data);
-}
-
-const std::string kSignature = "\x89PNG\r\n\x1A\n";
 
 // The file of Raster, with Before (PLTE, tRNS, others) ahead of its image data, which is cut into
 // IDAT chunks of IdatSize bytes.
