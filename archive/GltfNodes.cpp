@@ -8,40 +8,30 @@ namespace {
 
 struct TNode {
     std::string FName;
-    std::optional<std::size_t> FMesh;
-    const TLocalTransform* FFrame = nullptr;
+    // The object it shows, if any.
+    std::optional<std::size_t> FObject;
     std::vector<std::size_t> FChildren;
 };
 
-// The node of an object, or of a keyframer node that shows none (Object none).
-TNode ObjectNode(std::string Name, const TModel& Model, std::optional<std::size_t> Object,
-                 const std::vector<std::optional<std::size_t>>& MeshOfObject) {
-    TNode Node = {std::move(Name), std::nullopt, nullptr, {}};
-    if (Object) {
-        Node.FMesh = MeshOfObject[*Object];
-        Node.FFrame = &Model.FObjects[*Object].FLocalTransform;
-    }
-    return Node;
-}
-
 // Node 0 is the root; the keyframer's nodes follow in their order, then every object none of them
 // shows.
-std::vector<TNode> MakeNodes(const TModel& Model,
-                             const std::vector<std::optional<std::size_t>>& MeshOfObject) {
+std::vector<TNode> MakeNodes(const TModel& Model, const TStopCheck& Between) {
     std::vector<TNode> Nodes(1);
     std::vector<bool> Shown(Model.FObjects.size(), false);
     for (const TModelNode& Node : Model.FNodes) {
+        Between();
         const std::size_t Parent = Node.FParent ? *Node.FParent + 1 : 0;
         Nodes[Parent].FChildren.push_back(Nodes.size());
-        Nodes.push_back(ObjectNode(Node.FName, Model, Node.FObject, MeshOfObject));
+        Nodes.push_back({Node.FName, Node.FObject, {}});
         if (Node.FObject) {
             Shown[*Node.FObject] = true;
         }
     }
     for (std::size_t Object = 0; Object < Model.FObjects.size(); ++Object) {
+        Between();
         if (!Shown[Object]) {
             Nodes[0].FChildren.push_back(Nodes.size());
-            Nodes.push_back(ObjectNode(Model.FObjects[Object].FName, Model, Object, MeshOfObject));
+            Nodes.push_back({Model.FObjects[Object].FName, Object, {}});
         }
     }
     return Nodes;
@@ -66,19 +56,24 @@ void WriteRoot(TJsonWriter& Json, const TModel& Model) {
     }
 }
 
-void WriteObjectNode(TJsonWriter& Json, const TNode& Node) {
+void WriteObjectNode(TJsonWriter& Json, const TNode& Node, const TModel& Model,
+                     const std::vector<std::optional<std::size_t>>& MeshOfObject) {
     Json.Key("name");
     Json.String(Node.FName);
-    if (Node.FMesh) {
-        Json.Key("mesh");
-        Json.Integer(*Node.FMesh);
+    if (!Node.FObject) {
+        return;
     }
-    if (Node.FFrame != nullptr && *Node.FFrame != kIdentityTransform) {
+    if (const auto Mesh = MeshOfObject[*Node.FObject]) {
+        Json.Key("mesh");
+        Json.Integer(*Mesh);
+    }
+    const TLocalTransform& Frame = Model.FObjects[*Node.FObject].FLocalTransform;
+    if (Frame != kIdentityTransform) {
         Json.Key("extras");
         Json.BeginObject();
         Json.Key("localTransform");
         Json.BeginArray();
-        for (const float Value : *Node.FFrame) {
+        for (const float Value : Frame) {
             Json.Number(Value);
         }
         Json.EndArray();
@@ -89,7 +84,8 @@ void WriteObjectNode(TJsonWriter& Json, const TNode& Node) {
 } // namespace
 
 void WriteNodes(TJsonWriter& Json, const TModel& Model,
-                const std::vector<std::optional<std::size_t>>& MeshOfObject) {
+                const std::vector<std::optional<std::size_t>>& MeshOfObject,
+                const TStopCheck& Between) {
     Json.Key("scene");
     Json.Integer(0);
     Json.Key("scenes");
@@ -102,15 +98,16 @@ void WriteNodes(TJsonWriter& Json, const TModel& Model,
     Json.EndObject();
     Json.EndArray();
 
-    const std::vector<TNode> Nodes = MakeNodes(Model, MeshOfObject);
+    const std::vector<TNode> Nodes = MakeNodes(Model, Between);
     Json.Key("nodes");
     Json.BeginArray();
     for (std::size_t i = 0; i < Nodes.size(); ++i) {
+        Between();
         Json.BeginObject();
         if (i == 0) {
             WriteRoot(Json, Model);
         } else {
-            WriteObjectNode(Json, Nodes[i]);
+            WriteObjectNode(Json, Nodes[i], Model, MeshOfObject);
         }
         if (!Nodes[i].FChildren.empty()) {
             Json.Key("children");

@@ -5,6 +5,7 @@
 
 #include "archive/GltfJson.h"
 #include "archive/Model.h"
+#include "runtime/StopCheck.h"
 
 #include <cstddef>
 #include <optional>
@@ -13,8 +14,10 @@
 namespace quorvin {
 
 // The members "scene", "scenes" and "nodes" of the file's JSON object. MeshOfObject gives, for
-// each of the model's objects, its mesh in the file; none for an object without faces.
+// each of the model's objects, its mesh in the file; none for an object without faces. Between is
+// called before each node is made and written.
 void WriteNodes(TJsonWriter& Json, const TModel& Model,
-                const std::vector<std::optional<std::size_t>>& MeshOfObject);
+                const std::vector<std::optional<std::size_t>>& MeshOfObject,
+                const TStopCheck& Between);
 
 } // namespace quorvin

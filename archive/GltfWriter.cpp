@@ -29,19 +29,44 @@
 //   and fully rough (metallicFactor 0, roughnessFactor 1), for glTF's defaults would show it as
 //   a rough metal and darken it. Its ambient and specular colours, which glTF has no place for, go
 //   into its extras, with the texture map's file name: the game's textures are entries of another
-//   archive, so no image is referenced.
+//   archive, so no image is referenced. Only the materials some face has are written, in the
+//   model's order: the others would show nowhere.
+//
+// The file's lengths are 32-bit: a file that would not fit them is refused (TModelError), as soon
+// as what is written so far passes them. Short of that, it is at most kMaxGlbPerPayloadByte (33)
+// times as long as the 3D Studio file, whatever that holds. A primitive costs most for what it
+// takes, and the cheapest one is a face of a material of its own:
+//
+// - in the 3D Studio file, 20 bytes: the face (8: three indices and flags), and a material group
+//   of that one face (12: head 6, a one-byte name and its zero 2, count 2, face 2). An object has
+//   at most 257 of them (255 one-byte names, the empty name, no material) and costs 57 bytes more
+//   (head and empty name 7, mesh head 6, one vertex 20, one texture coordinate 16, faces head and
+//   count 8): 5184 bytes for 257 primitives. The materials named are written once for all objects.
+// - in the glTF file, 651 bytes at most: the primitive's JSON (98, with accessor and material
+//   indices of 8 digits, the most 4 GiB has room for), the accessors of its one position (181,
+//   with least and greatest coordinates of 15 characters, the most a float takes), of its texture
+//   coordinate (69) and of its 3 indices (71), a view of each (3 x 68, with offsets of 10 digits),
+//   and 28 bytes of data (12, 8, and 6 padded to 8). Its object adds a mesh and a node, 65 bytes.
+//
+// (257 x 651 + 65) / 5184 is 32.3. All else costs less for what it takes: a material no face has
+// costs nothing, and one some face has about 150 bytes of JSON once for its name (a face has only
+// the first material of a name); a keyframer node 259 for its 19 (with its object's local frame),
+// an empty one 23 for its 6; an object without faces 23 for its 13; a byte of a name 12 at most
+// (escaped as \u00XX, in a mesh's name and a node's); the file's header, asset, scene and root
+// node, some 300 bytes, come with the 61 bytes of the least model that has a mesh.
 
 #include "archive/GltfWriter.h"
 
 #include "archive/GltfJson.h"
 #include "archive/GltfNodes.h"
+#include "archive/GltfPrimitives.h"
 #include "archive/Model.h"
+#include "archive/Model3ds.h"
+#include "runtime/Translation.h"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace quorvin {
 
@@ -50,135 +75,10 @@ namespace {
 constexpr std::uint32_t kGlbMagic = 0x46546C67;      // "glTF"
 constexpr std::uint32_t kJsonChunkType = 0x4E4F534A; // "JSON"
 constexpr std::uint32_t kBinChunkType = 0x004E4942;  // "BIN\0"
-constexpr std::uint32_t kUnsignedShort = 5123;
-constexpr std::uint32_t kUnsignedInt = 5125;
-constexpr std::uint32_t kFloat = 5126;
-constexpr std::uint32_t kArrayBuffer = 34962;
-constexpr std::uint32_t kElementArrayBuffer = 34963;
-constexpr std::uint32_t kUnused = 0xFFFFFFFF;
-
-void AppendLE32(std::vector<std::byte>& Out, std::uint32_t Value) {
-    for (int Shift = 0; Shift < 32; Shift += 8) {
-        Out.push_back(static_cast<std::byte>(Value >> Shift & 0xFF));
-    }
-}
-
-void AppendLE16(std::vector<std::byte>& Out, std::uint32_t Value) {
-    Out.push_back(static_cast<std::byte>(Value & 0xFF));
-    Out.push_back(static_cast<std::byte>(Value >> 8 & 0xFF));
-}
-
-void PadTo4(std::vector<std::byte>& Out, std::byte Pad) {
-    while (Out.size() % 4 != 0) {
-        Out.push_back(Pad);
-    }
-}
-
-struct TView {
-    std::size_t FOffset = 0;
-    std::size_t FLength = 0;
-    std::uint32_t FTarget = 0;
-};
-
-struct TAccessor {
-    std::uint32_t FComponentType = 0;
-    std::size_t FCount = 0;
-    const char* FType = "";
-    // The least and greatest x, y and z, for positions only.
-    std::optional<std::array<float, 3>> FMin, FMax;
-};
-
-struct TPrimitive {
-    std::size_t FPosition = 0;
-    std::optional<std::size_t> FTexCoord;
-    std::size_t FIndices = 0;
-    std::uint32_t FMaterial = kNoMaterial;
-};
-
-// The binary data, and an accessor with a view of its own for each run of it: accessor i is seen
-// through view i.
-struct TBinary {
-    std::vector<std::byte> FData;
-    std::vector<TView> FViews;
-    std::vector<TAccessor> FAccessors;
-
-    std::size_t Add(const std::vector<std::byte>& Bytes, std::uint32_t Target, TAccessor Accessor) {
-        FViews.push_back({FData.size(), Bytes.size(), Target});
-        FData.insert(FData.end(), Bytes.begin(), Bytes.end());
-        PadTo4(FData, std::byte{0});
-        FAccessors.push_back(std::move(Accessor));
-        return FAccessors.size() - 1;
-    }
-};
-
-// The faces of Mesh whose material is Material, with the vertices they use, renumbered in the
-// order the faces first use them.
-TPrimitive AddPrimitive(const TModelMesh& Mesh, std::uint32_t Material, TBinary& Binary) {
-    std::vector<std::uint32_t> NewIndex(Mesh.FVertices.size(), kUnused);
-    std::vector<std::uint32_t> Used, Indices;
-    for (std::size_t Face = 0; Face < Mesh.FFaces.size(); ++Face) {
-        if (Mesh.FFaceMaterials[Face] != Material) {
-            continue;
-        }
-        for (const std::uint32_t Index : Mesh.FFaces[Face]) {
-            if (NewIndex[Index] == kUnused) {
-                NewIndex[Index] = static_cast<std::uint32_t>(Used.size());
-                Used.push_back(Index);
-            }
-            Indices.push_back(NewIndex[Index]);
-        }
-    }
-
-    std::vector<std::byte> Bytes;
-    std::array<float, 3> Min = Mesh.FVertices[Used[0]], Max = Min;
-    for (const std::uint32_t Index : Used) {
-        for (std::size_t Axis = 0; Axis < 3; ++Axis) {
-            const float Coordinate = Mesh.FVertices[Index][Axis];
-            Min[Axis] = std::min(Min[Axis], Coordinate);
-            Max[Axis] = std::max(Max[Axis], Coordinate);
-            AppendLE32(Bytes, std::bit_cast<std::uint32_t>(Coordinate));
-        }
-    }
-    TPrimitive Primitive;
-    Primitive.FMaterial = Material;
-    Primitive.FPosition = Binary.Add(Bytes, kArrayBuffer, {kFloat, Used.size(), "VEC3", Min, Max});
-
-    if (!Mesh.FTexCoords.empty()) {
-        Bytes.clear();
-        for (const std::uint32_t Index : Used) {
-            AppendLE32(Bytes, std::bit_cast<std::uint32_t>(Mesh.FTexCoords[Index][0]));
-            AppendLE32(Bytes, std::bit_cast<std::uint32_t>(1 - Mesh.FTexCoords[Index][1]));
-        }
-        Primitive.FTexCoord =
-            Binary.Add(Bytes, kArrayBuffer, {kFloat, Used.size(), "VEC2", {}, {}});
-    }
-
-    // 16 bits where they do: the greatest value of a type is reserved (it restarts a strip).
-    const bool Short = Used.size() <= 0xFFFF;
-    Bytes.clear();
-    for (const std::uint32_t Index : Indices) {
-        Short ? AppendLE16(Bytes, Index) : AppendLE32(Bytes, Index);
-    }
-    Primitive.FIndices =
-        Binary.Add(Bytes, kElementArrayBuffer,
-                   {Short ? kUnsignedShort : kUnsignedInt, Indices.size(), "SCALAR", {}, {}});
-    return Primitive;
-}
-
-// A primitive for each material the faces have, in the order the faces first have it.
-std::vector<TPrimitive> AddPrimitives(const TModelMesh& Mesh, TBinary& Binary) {
-    std::vector<std::uint32_t> Materials;
-    for (const std::uint32_t Material : Mesh.FFaceMaterials) {
-        if (std::find(Materials.begin(), Materials.end(), Material) == Materials.end()) {
-            Materials.push_back(Material);
-        }
-    }
-    std::vector<TPrimitive> Primitives;
-    for (const std::uint32_t Material : Materials) {
-        Primitives.push_back(AddPrimitive(Mesh, Material, Binary));
-    }
-    return Primitives;
-}
+constexpr std::uint64_t kGlbHead = 12;
+constexpr std::uint64_t kChunkHead = 8;
+// The header's lengths are 32-bit.
+constexpr std::uint64_t kMaxGlbLength = 0xFFFFFFFF;
 
 template <std::size_t Count>
 void WriteNumbers(TJsonWriter& Json, const std::array<float, Count>& Values) {
@@ -255,10 +155,11 @@ void WriteMesh(TJsonWriter& Json, const std::string& Name,
     Json.EndObject();
 }
 
-void WriteAccessors(TJsonWriter& Json, const TBinary& Binary) {
+void WriteAccessors(TJsonWriter& Json, const TBinary& Binary, const TStopCheck& Between) {
     Json.Key("accessors");
     Json.BeginArray();
     for (std::size_t i = 0; i < Binary.FAccessors.size(); ++i) {
+        Between();
         const TAccessor& Accessor = Binary.FAccessors[i];
         Json.BeginObject();
         Json.Key("bufferView");
@@ -281,6 +182,7 @@ void WriteAccessors(TJsonWriter& Json, const TBinary& Binary) {
     Json.Key("bufferViews");
     Json.BeginArray();
     for (const TView& View : Binary.FViews) {
+        Between();
         Json.BeginObject();
         Json.Key("buffer");
         Json.Integer(0);
@@ -302,20 +204,54 @@ void WriteAccessors(TJsonWriter& Json, const TBinary& Binary) {
     Json.EndArray();
 }
 
-void AppendChunk(std::vector<std::byte>& Glb, std::uint32_t Type, std::vector<std::byte> Data,
+std::uint64_t PaddedTo4(std::uint64_t Length) {
+    return (Length + 3) / 4 * 4;
+}
+
+void AppendChunk(std::vector<std::byte>& Glb, std::uint32_t Type, std::span<const std::byte> Data,
                  std::byte Pad) {
-    PadTo4(Data, Pad);
-    AppendLE32(Glb, static_cast<std::uint32_t>(Data.size()));
+    AppendLE32(Glb, static_cast<std::uint32_t>(PaddedTo4(Data.size())));
     AppendLE32(Glb, Type);
     Glb.insert(Glb.end(), Data.begin(), Data.end());
+    PadTo4(Glb, Pad);
+}
+
+std::vector<std::byte> MakeGlb(const std::string& Json, const std::vector<std::byte>& Binary) {
+    const std::uint64_t Length = GlbLength(Json.size(), Binary.size());
+    std::vector<std::byte> Glb;
+    Glb.reserve(static_cast<std::size_t>(Length));
+    AppendLE32(Glb, kGlbMagic);
+    AppendLE32(Glb, 2);
+    AppendLE32(Glb, static_cast<std::uint32_t>(Length));
+    AppendChunk(Glb, kJsonChunkType, std::as_bytes(std::span(Json)), std::byte{' '});
+    AppendChunk(Glb, kBinChunkType, Binary, std::byte{0});
+    return Glb;
 }
 
 } // namespace
 
-std::vector<std::byte> WriteGlb(const TModel& Model) {
+std::uint64_t GlbLength(std::uint64_t JsonLength, std::uint64_t BinaryLength) {
+    // Each below 2^32 first, so that the sum cannot wrap.
+    const bool Fits = JsonLength <= kMaxGlbLength && BinaryLength <= kMaxGlbLength &&
+                      kGlbHead + 2 * kChunkHead + PaddedTo4(JsonLength) + PaddedTo4(BinaryLength) <=
+                          kMaxGlbLength;
+    if (!Fits) {
+        throw TModelError(Tr("its glTF file would be 4 GiB (4294967296 bytes) or longer, more "
+                             "than the format can hold"));
+    }
+    return kGlbHead + 2 * kChunkHead + PaddedTo4(JsonLength) + PaddedTo4(BinaryLength);
+}
+
+std::vector<std::byte> WriteGlb(const TModel& Model, const TStopCheck& Stop) {
     TBinary Binary;
-    std::vector<std::optional<std::size_t>> MeshOfObject;
     TJsonWriter Json;
+    // Between two steps: the caller's stop, and the file so far against the most it can be.
+    const TStopCheck Between = [&] {
+        CheckStop(Stop);
+        GlbLength(Json.Text().size(), Binary.FData.size());
+    };
+    TPrimitiveLayout Layout(Model, Between);
+    std::vector<std::optional<std::size_t>> MeshOfObject;
     Json.BeginObject();
     Json.Key("asset");
     Json.BeginObject();
@@ -329,38 +265,29 @@ std::vector<std::byte> WriteGlb(const TModel& Model) {
     Json.BeginArray();
     std::size_t Meshes = 0;
     for (const TModelObject& Object : Model.FObjects) {
+        Between();
         if (Object.FMesh.FFaces.empty()) {
             MeshOfObject.emplace_back();
             continue;
         }
-        WriteMesh(Json, Object.FName, AddPrimitives(Object.FMesh, Binary));
+        WriteMesh(Json, Object.FName, Layout.Add(Object.FMesh, Binary));
         MeshOfObject.emplace_back(Meshes++);
     }
     Json.EndArray();
 
-    if (!Model.FMaterials.empty()) {
+    if (!Layout.WrittenMaterials().empty()) {
         Json.Key("materials");
         Json.BeginArray();
-        for (const TModelMaterial& Material : Model.FMaterials) {
-            WriteMaterial(Json, Material);
+        for (const std::uint32_t Material : Layout.WrittenMaterials()) {
+            Between();
+            WriteMaterial(Json, Model.FMaterials[Material]);
         }
         Json.EndArray();
     }
-    WriteNodes(Json, Model, MeshOfObject);
-    WriteAccessors(Json, Binary);
+    WriteNodes(Json, Model, MeshOfObject, Between);
+    WriteAccessors(Json, Binary, Between);
     Json.EndObject();
-
-    std::vector<std::byte> Glb;
-    AppendLE32(Glb, kGlbMagic);
-    AppendLE32(Glb, 2);
-    AppendLE32(Glb, 0); // the length, set below
-    const auto Text = std::as_bytes(std::span(Json.Text()));
-    AppendChunk(Glb, kJsonChunkType, {Text.begin(), Text.end()}, std::byte{' '});
-    AppendChunk(Glb, kBinChunkType, std::move(Binary.FData), std::byte{0});
-    std::vector<std::byte> Length;
-    AppendLE32(Length, static_cast<std::uint32_t>(Glb.size()));
-    std::copy(Length.begin(), Length.end(), Glb.begin() + 8);
-    return Glb;
+    return MakeGlb(Json.Text(), Binary.FData);
 }
 
 } // namespace quorvin

@@ -13,7 +13,7 @@
 //         A081 two-sided (empty)
 //         A200 texture map, holding A300 its file name: text
 //       4000 named object: name: text, then
-//         4100 triangle mesh
+//         4100 triangle mesh (the first only: an object is one mesh)
 //           4110 vertices: count (16 bits), then x, y, z floats each
 //           4140 texture coordinates: count (16 bits), then u, v floats each
 //           4120 faces: count (16 bits), then vertex indices a, b, c and flags (16 bits each),
@@ -32,12 +32,14 @@
 
 #include "archive/Model.h"
 #include "archive/Model3dsChunks.h"
+#include "archive/Model3dsMesh.h"
 #include "archive/PayloadSearch.h"
-#include "runtime/NumberText.h"
 #include "runtime/Translation.h"
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <utility>
 
 namespace quorvin {
 
@@ -63,12 +65,6 @@ constexpr std::uint32_t kIntPercentChunk = 0x0030;
 constexpr std::uint32_t kFloatPercentChunk = 0x0031;
 constexpr std::uint32_t kObjectChunk = 0x4000;
 constexpr std::uint32_t kTriangleMeshChunk = 0x4100;
-constexpr std::uint32_t kVerticesChunk = 0x4110;
-constexpr std::uint32_t kFacesChunk = 0x4120;
-constexpr std::uint32_t kFaceMaterialChunk = 0x4130;
-constexpr std::uint32_t kTexCoordsChunk = 0x4140;
-constexpr std::uint32_t kSmoothingChunk = 0x4150;
-constexpr std::uint32_t kLocalFrameChunk = 0x4160;
 constexpr std::uint32_t kKeyframerChunk = 0xB000;
 constexpr std::uint32_t kObjectNodeChunk = 0xB002;
 constexpr std::uint32_t kNodeHeaderChunk = 0xB010;
@@ -77,27 +73,86 @@ constexpr std::uint32_t kNodeIdChunk = 0xB030;
 
 constexpr std::uint16_t kTopParent = 0xFFFF;
 
-// The faces a material group names, by the material's name: resolved once every material is
-// read, wherever the file puts them.
-struct TFaceGroup {
-    std::string FMaterial;
-    std::vector<std::uint16_t> FFaces;
-};
+// Gathering and sorting names calls the stop check once in this many steps.
+constexpr std::size_t kStepsBetweenStops = 1 << 16;
 
-// What the reading gathers before the names are resolved.
-struct TReading {
-    TModel FModel;
-    // For each object, its material groups.
-    std::vector<std::vector<TFaceGroup>> FGroups;
+// The first item of each name among Items (anything with a name, FName), found by name: the
+// names are sorted once.
+class TFirstOfName {
+public:
+    template <typename TItem>
+    TFirstOfName(const std::vector<TItem>& Items, const TStopCheck& Stop) {
+        FSorted.reserve(Items.size());
+        for (std::size_t i = 0; i < Items.size(); ++i) {
+            if (i % kStepsBetweenStops == 0) {
+                CheckStop(Stop);
+            }
+            FSorted.emplace_back(Items[i].FName, i);
+        }
+        // Of two items of one name, the one listed first sorts first. A stop leaves the entries
+        // in some order, and they are dropped.
+        std::size_t Comparisons = 0;
+        std::sort(FSorted.begin(), FSorted.end(), [&](const TEntry& Left, const TEntry& Right) {
+            if (++Comparisons % kStepsBetweenStops == 0) {
+                CheckStop(Stop);
+            }
+            return Left < Right;
+        });
+    }
+
+    std::optional<std::size_t> Find(std::string_view Name) const {
+        const auto Found = std::lower_bound(
+            FSorted.begin(), FSorted.end(), Name,
+            [](const TEntry& Entry, std::string_view Wanted) { return Entry.first < Wanted; });
+        if (Found == FSorted.end() || Found->first != Name) {
+            return std::nullopt;
+        }
+        return Found->second;
+    }
+
+private:
+    using TEntry = std::pair<std::string_view, std::size_t>;
+
+    std::vector<TEntry> FSorted;
 };
 
 float Clamped(float Value) {
     return std::clamp(Value, 0.0f, 1.0f);
 }
 
-TColour ReadColour(std::span<const std::byte> Body) {
+// Reads the chunks of a model in the file's order, the stop check called before each. Where the
+// model is not kept, every chunk is read and checked all the same, but no material, object or
+// node is kept, and no mesh's arrays (Model3dsMesh.h).
+class T3dsReader {
+public:
+    T3dsReader(bool Keep, const TStopCheck& Stop) : FKeep(Keep), FStop(Stop) {}
+
+    // TModelError where the bytes hold no model, or no mesh.
+    void Read(std::span<const std::byte> Bytes);
+
+    TModel TakeModel() { return std::move(FModel); }
+
+private:
+    TColour ReadColour(std::span<const std::byte> Body) const;
+    float ReadPercentage(std::span<const std::byte> Body) const;
+    std::string ReadMapFile(std::span<const std::byte> Body) const;
+    TModelMaterial ReadMaterial(std::span<const std::byte> Body) const;
+    void ReadObject(std::span<const std::byte> Body);
+    void ReadEditor(std::span<const std::byte> Body);
+    void ReadKeyframer(std::span<const std::byte> Body);
+    void ResolveMaterials();
+
+    const bool FKeep;
+    const TStopCheck& FStop;
+    TModel FModel;
+    // For each object kept, its material groups.
+    std::vector<std::vector<TFaceGroup>> FGroups;
+    bool FHasFaces = false;
+};
+
+TColour T3dsReader::ReadColour(std::span<const std::byte> Body) const {
     std::optional<TColour> Plain, Gamma;
-    TChunkWalk Walk(Body);
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         TFieldReader Fields(Chunk->FBody);
         TColour Colour;
@@ -123,8 +178,8 @@ TColour ReadColour(std::span<const std::byte> Body) {
 }
 
 // 0..1, from the first percentage chunk; 0 without one.
-float ReadPercentage(std::span<const std::byte> Body) {
-    TChunkWalk Walk(Body);
+float T3dsReader::ReadPercentage(std::span<const std::byte> Body) const {
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         TFieldReader Fields(Chunk->FBody);
         if (Chunk->FId == kIntPercentChunk) {
@@ -137,8 +192,8 @@ float ReadPercentage(std::span<const std::byte> Body) {
     return 0;
 }
 
-std::string ReadMapFile(std::span<const std::byte> Body) {
-    TChunkWalk Walk(Body);
+std::string T3dsReader::ReadMapFile(std::span<const std::byte> Body) const {
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         if (Chunk->FId == kMapFileChunk) {
             return TFieldReader(Chunk->FBody).ReadText();
@@ -147,9 +202,9 @@ std::string ReadMapFile(std::span<const std::byte> Body) {
     return "";
 }
 
-TModelMaterial ReadMaterial(std::span<const std::byte> Body) {
+TModelMaterial T3dsReader::ReadMaterial(std::span<const std::byte> Body) const {
     TModelMaterial Material;
-    TChunkWalk Walk(Body);
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         switch (Chunk->FId) {
         case kMaterialNameChunk:
@@ -178,143 +233,44 @@ TModelMaterial ReadMaterial(std::span<const std::byte> Body) {
     return Material;
 }
 
-void ReadFaces(std::span<const std::byte> Body, TModelMesh& Mesh, std::vector<TFaceGroup>& Groups) {
+// A named object: of its kinds (mesh, light, camera) only meshes are read. Its first mesh is the
+// object; any later one is passed over, or each would be an object of that name again, its name
+// written into the glTF file once more for a few bytes of the model.
+void T3dsReader::ReadObject(std::span<const std::byte> Body) {
     TFieldReader Fields(Body);
-    const std::uint16_t Count = Fields.ReadLE16();
-    Fields.ExpectItems(Count, 8);
-    Mesh.FFaces.resize(Count);
-    for (auto& Face : Mesh.FFaces) {
-        for (auto& Index : Face) {
-            Index = Fields.ReadLE16();
-        }
-        Fields.ReadLE16(); // which edges are drawn
-    }
-    Mesh.FSmoothingGroups.clear();
-    Groups.clear();
-    TChunkWalk Walk(Fields.Rest());
+    std::string Name = Fields.ReadText();
+    bool HasMesh = false;
+    TChunkWalk Walk(Fields.Rest(), FStop);
     while (const auto Chunk = Walk.Next()) {
-        TFieldReader Group(Chunk->FBody);
-        if (Chunk->FId == kFaceMaterialChunk) {
-            TFaceGroup& Faces = Groups.emplace_back();
-            Faces.FMaterial = Group.ReadText();
-            const std::uint16_t GroupCount = Group.ReadLE16();
-            Group.ExpectItems(GroupCount, 2);
-            Faces.FFaces.resize(GroupCount);
-            for (auto& Face : Faces.FFaces) {
-                Face = Group.ReadLE16();
-            }
-        } else if (Chunk->FId == kSmoothingChunk) {
-            Group.ExpectItems(Count, 4);
-            Mesh.FSmoothingGroups.resize(Count);
-            for (auto& Set : Mesh.FSmoothingGroups) {
-                Set = Group.ReadLE32();
-            }
+        if (Chunk->FId != kTriangleMeshChunk || HasMesh) {
+            continue;
+        }
+        HasMesh = true;
+        TMeshReading Mesh = Read3dsMesh(Chunk->FBody, std::move(Name), FKeep, FStop);
+        FHasFaces = FHasFaces || Mesh.FHasFaces;
+        if (FKeep) {
+            FModel.FObjects.push_back(std::move(Mesh.FObject));
+            FGroups.push_back(std::move(Mesh.FGroups));
         }
     }
 }
 
-// Every index the faces and groups hold lies inside what it indexes.
-void CheckIndices(const TModelObject& Object, const std::vector<TFaceGroup>& Groups) {
-    const TModelMesh& Mesh = Object.FMesh;
-    if (!Mesh.FTexCoords.empty() && Mesh.FTexCoords.size() != Mesh.FVertices.size()) {
-        throw TModelError(FormatText(Tr("object \"{0}\" has {1} texture coordinates for {2} "
-                                        "vertices"),
-                                     {Object.FName, IntToStr(std::ssize(Mesh.FTexCoords)),
-                                      IntToStr(std::ssize(Mesh.FVertices))}));
-    }
-    for (const auto& Face : Mesh.FFaces) {
-        for (const std::uint32_t Index : Face) {
-            if (Index >= Mesh.FVertices.size()) {
-                throw TModelError(FormatText(
-                    Tr("a face of object \"{0}\" uses vertex {1}, past "
-                       "its {2} vertices"),
-                    {Object.FName, IntToStr(Index), IntToStr(std::ssize(Mesh.FVertices))}));
-            }
-        }
-    }
-    for (const auto& Group : Groups) {
-        for (const std::uint16_t Face : Group.FFaces) {
-            if (Face >= Mesh.FFaces.size()) {
-                throw TModelError(FormatText(Tr("material \"{0}\" of object \"{1}\" names face "
-                                                "{2}, past its {3} faces"),
-                                             {Group.FMaterial, Object.FName, IntToStr(Face),
-                                              IntToStr(std::ssize(Mesh.FFaces))}));
-            }
-        }
-    }
-}
-
-void ReadTriangleMesh(std::span<const std::byte> Body, std::string Name, TReading& Reading) {
-    TModelObject Object;
-    Object.FName = std::move(Name);
-    TModelMesh& Mesh = Object.FMesh;
-    std::vector<TFaceGroup> Groups;
-    TChunkWalk Walk(Body);
-    while (const auto Chunk = Walk.Next()) {
-        TFieldReader Fields(Chunk->FBody);
-        switch (Chunk->FId) {
-        case kVerticesChunk: {
-            const std::uint16_t Count = Fields.ReadLE16();
-            Fields.ExpectItems(Count, 12);
-            Mesh.FVertices.resize(Count);
-            for (auto& Vertex : Mesh.FVertices) {
-                for (float& Coordinate : Vertex) {
-                    Coordinate = Fields.ReadFloat();
-                }
-            }
-            break;
-        }
-        case kTexCoordsChunk: {
-            const std::uint16_t Count = Fields.ReadLE16();
-            Fields.ExpectItems(Count, 8);
-            Mesh.FTexCoords.resize(Count);
-            for (auto& TexCoord : Mesh.FTexCoords) {
-                for (float& Coordinate : TexCoord) {
-                    Coordinate = Fields.ReadFloat();
-                }
-            }
-            break;
-        }
-        case kFacesChunk:
-            ReadFaces(Chunk->FBody, Mesh, Groups);
-            break;
-        case kLocalFrameChunk:
-            for (float& Value : Object.FLocalTransform) {
-                Value = Fields.ReadFloat();
-            }
-            break;
-        }
-    }
-    CheckIndices(Object, Groups);
-    Mesh.FFaceMaterials.assign(Mesh.FFaces.size(), kNoMaterial);
-    Reading.FModel.FObjects.push_back(std::move(Object));
-    Reading.FGroups.push_back(std::move(Groups));
-}
-
-// A named object: of its kinds (mesh, light, camera) only meshes are read.
-void ReadObject(std::span<const std::byte> Body, TReading& Reading) {
-    TFieldReader Fields(Body);
-    const std::string Name = Fields.ReadText();
-    TChunkWalk Walk(Fields.Rest());
-    while (const auto Chunk = Walk.Next()) {
-        if (Chunk->FId == kTriangleMeshChunk) {
-            ReadTriangleMesh(Chunk->FBody, Name, Reading);
-        }
-    }
-}
-
-void ReadEditor(std::span<const std::byte> Body, TReading& Reading) {
-    TChunkWalk Walk(Body);
+void T3dsReader::ReadEditor(std::span<const std::byte> Body) {
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         switch (Chunk->FId) {
         case kMasterScaleChunk:
-            Reading.FModel.FMasterScale = TFieldReader(Chunk->FBody).ReadFloat();
+            FModel.FMasterScale = TFieldReader(Chunk->FBody).ReadFloat();
             break;
-        case kMaterialChunk:
-            Reading.FModel.FMaterials.push_back(ReadMaterial(Chunk->FBody));
+        case kMaterialChunk: {
+            TModelMaterial Material = ReadMaterial(Chunk->FBody);
+            if (FKeep) {
+                FModel.FMaterials.push_back(std::move(Material));
+            }
             break;
+        }
         case kObjectChunk:
-            ReadObject(Chunk->FBody, Reading);
+            ReadObject(Chunk->FBody);
             break;
         }
     }
@@ -323,17 +279,18 @@ void ReadEditor(std::span<const std::byte> Body, TReading& Reading) {
 // The object nodes, each under the node whose id its header names where that node came before
 // it (so the hierarchy can hold no cycle), at the top otherwise. A node without an id chunk has
 // its place among the nodes as its id.
-void ReadKeyframer(std::span<const std::byte> Body, TModel& Model) {
+void T3dsReader::ReadKeyframer(std::span<const std::byte> Body) {
+    const TFirstOfName Objects(FModel.FObjects, FStop);
     std::map<std::uint16_t, std::size_t> NodesById;
-    TChunkWalk Walk(Body);
+    TChunkWalk Walk(Body, FStop);
     while (const auto Chunk = Walk.Next()) {
         if (Chunk->FId != kObjectNodeChunk) {
             continue;
         }
-        auto Id = static_cast<std::uint16_t>(Model.FNodes.size());
+        auto Id = static_cast<std::uint16_t>(FModel.FNodes.size());
         std::string ObjectName, InstanceName;
         std::uint16_t Parent = kTopParent;
-        TChunkWalk NodeWalk(Chunk->FBody);
+        TChunkWalk NodeWalk(Chunk->FBody, FStop);
         while (const auto Sub = NodeWalk.Next()) {
             TFieldReader Fields(Sub->FBody);
             if (Sub->FId == kNodeIdChunk) {
@@ -346,71 +303,75 @@ void ReadKeyframer(std::span<const std::byte> Body, TModel& Model) {
                 InstanceName = Fields.ReadText();
             }
         }
+        if (!FKeep) {
+            continue;
+        }
         TModelNode Node;
         Node.FName = InstanceName.empty() ? ObjectName : InstanceName;
-        const auto Object =
-            std::find_if(Model.FObjects.begin(), Model.FObjects.end(),
-                         [&](const TModelObject& Each) { return Each.FName == ObjectName; });
-        if (Object != Model.FObjects.end()) {
-            Node.FObject = static_cast<std::size_t>(Object - Model.FObjects.begin());
-        }
+        Node.FObject = Objects.Find(ObjectName);
         if (const auto Found = NodesById.find(Parent);
             Parent != kTopParent && Found != NodesById.end()) {
             Node.FParent = Found->second;
         }
-        NodesById.try_emplace(Id, Model.FNodes.size());
-        Model.FNodes.push_back(std::move(Node));
+        NodesById.try_emplace(Id, FModel.FNodes.size());
+        FModel.FNodes.push_back(std::move(Node));
     }
 }
 
 // Each face of a material group gets the first material of that name; a group whose name no
 // material has leaves its faces without one.
-void ResolveMaterials(TReading& Reading) {
-    const auto& Materials = Reading.FModel.FMaterials;
-    for (std::size_t i = 0; i < Reading.FModel.FObjects.size(); ++i) {
-        TModelMesh& Mesh = Reading.FModel.FObjects[i].FMesh;
-        for (const auto& Group : Reading.FGroups[i]) {
-            const auto Found = std::find_if(
-                Materials.begin(), Materials.end(),
-                [&](const TModelMaterial& Material) { return Material.FName == Group.FMaterial; });
-            if (Found == Materials.end()) {
-                continue;
-            }
-            for (const std::uint16_t Face : Group.FFaces) {
-                Mesh.FFaceMaterials[Face] = static_cast<std::uint32_t>(Found - Materials.begin());
+void T3dsReader::ResolveMaterials() {
+    const TFirstOfName Materials(FModel.FMaterials, FStop);
+    for (std::size_t i = 0; i < FModel.FObjects.size(); ++i) {
+        TModelMesh& Mesh = FModel.FObjects[i].FMesh;
+        for (const auto& Group : FGroups[i]) {
+            CheckStop(FStop);
+            if (const auto Found = Materials.Find(Group.FMaterial)) {
+                for (const std::uint16_t Face : Group.FFaces) {
+                    Mesh.FFaceMaterials[Face] = static_cast<std::uint32_t>(*Found);
+                }
             }
         }
     }
 }
 
-} // namespace
-
-TModel Read3ds(std::span<const std::byte> Bytes) {
+void T3dsReader::Read(std::span<const std::byte> Bytes) {
     if (Bytes.size() < kChunkHead || ReadLE16At(Bytes, 0) != kMainChunk) {
         throw TModelError(Tr("it does not start with a 3D Studio main chunk"));
     }
     // Whatever follows the main chunk does not belong to the model.
-    const auto Main = TChunkWalk(Bytes).Next();
-    TReading Reading;
+    const auto Main = TChunkWalk(Bytes, FStop).Next();
     std::optional<std::span<const std::byte>> Keyframer;
-    TChunkWalk MainWalk(Main->FBody);
+    TChunkWalk MainWalk(Main->FBody, FStop);
     while (const auto Chunk = MainWalk.Next()) {
         if (Chunk->FId == kEditorChunk) {
-            ReadEditor(Chunk->FBody, Reading);
+            ReadEditor(Chunk->FBody);
         } else if (Chunk->FId == kKeyframerChunk) {
             Keyframer = Chunk->FBody;
         }
     }
     // The keyframer names objects, which are all known by now.
     if (Keyframer) {
-        ReadKeyframer(*Keyframer, Reading.FModel);
+        ReadKeyframer(*Keyframer);
     }
-    ResolveMaterials(Reading);
-    if (std::none_of(Reading.FModel.FObjects.begin(), Reading.FModel.FObjects.end(),
-                     [](const TModelObject& Object) { return !Object.FMesh.FFaces.empty(); })) {
+    if (FKeep) {
+        ResolveMaterials();
+    }
+    if (!FHasFaces) {
         throw TModelError(Tr("it holds no mesh"));
     }
-    return std::move(Reading.FModel);
+}
+
+} // namespace
+
+TModel Read3ds(std::span<const std::byte> Bytes, const TStopCheck& Stop) {
+    T3dsReader Reader(true, Stop);
+    Reader.Read(Bytes);
+    return Reader.TakeModel();
+}
+
+void Check3ds(std::span<const std::byte> Bytes, const TStopCheck& Stop) {
+    T3dsReader(false, Stop).Read(Bytes);
 }
 
 } // namespace quorvin

@@ -49,6 +49,7 @@ std::size_t Utf8SequenceLength(std::span<const std::byte> Bytes) {
 } // namespace
 
 std::optional<TChunk> TChunkWalk::Next() {
+    CheckStop(FStop);
     if (FRest.empty()) {
         return std::nullopt;
     }

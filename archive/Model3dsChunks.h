@@ -6,6 +6,7 @@
 // with a zero byte.
 
 #include "archive/Model3ds.h"
+#include "runtime/StopCheck.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,10 +23,14 @@ struct TChunk {
     std::span<const std::byte> FBody;
 };
 
-// The chunks one after another in a parent's body (or in what is left of it after its fields).
+// The chunks one after another in a parent's body (or in what is left of it after its fields),
+// with the stop check called before each: a model of many chunks can be stopped between any two.
 class TChunkWalk {
 public:
-    explicit TChunkWalk(std::span<const std::byte> Body) : FRest(Body) {}
+    // Stop is kept by reference: it must outlive the walk.
+    TChunkWalk(std::span<const std::byte> Body, const TStopCheck& Stop)
+        : FRest(Body), FStop(Stop) {}
+    TChunkWalk(std::span<const std::byte> Body, TStopCheck&& Stop) = delete;
 
     // The next chunk; none at the body's end. TModelError for one whose length is below its head's
     // or runs past the body, and for a few bytes at the end that are too short for a head.
@@ -33,6 +38,7 @@ public:
 
 private:
     std::span<const std::byte> FRest;
+    const TStopCheck& FStop;
 };
 
 // The fields of a chunk's body, from its start.

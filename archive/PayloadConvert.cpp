@@ -13,10 +13,10 @@ namespace quorvin {
 
 namespace {
 
-// The bytes a model's conversion holds for each byte of the model: what is read of it (a vertex
-// takes the bytes it took in the file, a face two and a half times them) and the glTF file made
-// of it.
-constexpr std::int64_t kModelFootprint = 8;
+// The bytes a model's conversion holds for each byte of the model at most: what is read of it
+// (a vertex takes the bytes it took in the file, a face two and a half times them), and the glTF
+// file made of it twice over while its JSON, its binary data and the file itself all stand.
+constexpr std::int64_t kModelFootprint = 16 + 2 * static_cast<std::int64_t>(kMaxGlbPerPayloadByte);
 
 } // namespace
 
@@ -41,7 +41,11 @@ TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload
     if (Kind == TArchiveKind::Texture) {
         return {".png", EncodePng(ToPixelImage(DecodeTga(Payload, Stop)), Stop)};
     }
-    return {".glb", WriteGlb(Read3ds(Payload))}; // XXX-HELPER
+    return {".glb", WriteGlb(Read3ds(Payload, Stop), Stop)};
+}
+
+std::int64_t MostConvertedPayload(TArchiveKind Kind) {
+    return Kind == TArchiveKind::Model ? kMaxConvertedModel : kMaxConvertedPayload;
 }
 
 std::int64_t ConversionFootprint(TArchiveKind Kind, std::span<const std::byte> Payload) {
@@ -66,14 +70,14 @@ bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start) {
             return true;
         }
         const std::int64_t Length = Entry.Size() - Start;
-        if (Length > kMaxConvertedPayload) {
+        if (Length > kMaxConvertedModel) {
             return false;
         }
         std::vector<std::byte> Payload(static_cast<std::size_t>(Length));
         if (Entry.ReadAt(Start, Payload) != Length) {
             return false;
         }
-        Read3ds(Payload); // XXX-HELPER
+        Check3ds(Payload);
         return true;
     } catch (const TTgaError&) {
     } catch (const TModelError&) {

@@ -19,6 +19,15 @@ namespace quorvin {
 // small fraction of it, and a conversion holds the payload and its result in memory.
 inline constexpr std::int64_t kMaxConvertedPayload = std::int64_t{256} << 20;
 
+// A model's glTF file may be up to kMaxGlbPerPayloadByte times as long as the model: a model of
+// no more than this makes one of about 1 GiB at worst, well within what the format holds (4 GiB),
+// and still far more than any model of the game's time.
+inline constexpr std::int64_t kMaxConvertedModel = std::int64_t{32} << 20;
+
+// The longest payload of Kind that is converted: kMaxConvertedModel for a model,
+// kMaxConvertedPayload otherwise.
+std::int64_t MostConvertedPayload(TArchiveKind Kind);
+
 struct TConversion {
     std::string Extension; // ".png", ".glb"
     std::vector<std::byte> Bytes;

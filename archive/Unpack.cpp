@@ -156,9 +156,9 @@ TPendingEntry TPakUnpacker::PrepareEntry(TStream& Stream, std::int32_t Index,
     Pending.Skip = Payload->Start;
     Entry.Name = PadNumber(Index) + Payload->Extension;
     const std::int64_t Size = Entry.Extent.Stored - Pending.Skip;
-    if (FConvert && Size > kMaxConvertedPayload) {
+    if (FConvert && Size > MostConvertedPayload(FKind)) {
         Entry.NotConverted =
-            FormatText(Tr("it is larger than {0} bytes"), {IntToStr(kMaxConvertedPayload)});
+            FormatText(Tr("it is larger than {0} bytes"), {IntToStr(MostConvertedPayload(FKind))});
     } else if (FConvert) {
         std::vector<std::byte> Bytes(static_cast<std::size_t>(Size));
         const std::int64_t Got = Stream.ReadApart(Record.Offset + Pending.Skip, Bytes.data(), Size);

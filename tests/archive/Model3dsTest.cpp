@@ -191,7 +191,14 @@ TEST(Read3ds, ReadsTheKeyframersHierarchy) {
     }
 }
 
-TEST(Read3ds, RefusesModelsThatLieAboutWhatTheyHold) {
+struct TRefusal {
+    const char* FName;
+    std::string FBytes;
+    std::string FReason;
+};
+
+// Models that lie about what they hold, and the reason each is refused with.
+std::vector<TRefusal> Refusals() {
     const std::string Good = Vertices(3) + Faces({{0, 1, 2}});
     std::string PastParent = Vertices(3);
     PastParent[2] = static_cast<char>(PastParent[2] + 40); // its length runs past the mesh chunk
@@ -199,11 +206,7 @@ TEST(Read3ds, RefusesModelsThatLieAboutWhatTheyHold) {
     ShortHead[2] = 5;
     std::string Nan = Le16(1) + Floats({0, 0, 0});
     Nan.replace(2, 4, "\x00\x00\xC0\x7F", 4);
-    const struct {
-        const char* Name;
-        std::string Bytes;
-        std::string Reason;
-    } Cases[] = {
+    return {
         {"empty", "", "it does not start with a 3D Studio main chunk"},
         {"another main chunk", Chunk3ds(0x3D3D, ""),
          "it does not start with a 3D Studio main chunk"},
@@ -246,13 +249,48 @@ TEST(Read3ds, RefusesModelsThatLieAboutWhatTheyHold) {
         {"a light only",
          Main3ds(Chunk3ds(0x4000, Text3ds("Sun") + Chunk3ds(0x4600, Floats({0, 0, 9})))),
          "it holds no mesh"},
+        // The first index past the vertices, in the faces' order, wherever the vertices come.
+        {"faces past vertices that come later",
+         WithMesh(Faces({{0, 5, 1}, {3, 9, 2}}) + Vertices(4)),
+         "a face of object \"Tri\" uses vertex 5, past its 4 vertices"},
+        {"a later index further past", WithMesh(Faces({{0, 5, 1}, {3, 9, 2}}) + Vertices(6)),
+         "a face of object \"Tri\" uses vertex 9, past its 6 vertices"},
+        {"a later vertex chunk with fewer",
+         WithMesh(Vertices(4) + Faces({{0, 1, 3}}) + Vertices(3)),
+         "a face of object \"Tri\" uses vertex 3, past its 3 vertices"},
+        {"a later face chunk past the vertices",
+         WithMesh(Vertices(3) + Faces({{0, 1, 2}}) + Faces({{2, 1, 0}, {0, 1, 7}})),
+         "a face of object \"Tri\" uses vertex 7, past its 3 vertices"},
+        {"the second of two groups past the faces",
+         WithMesh(Vertices(3) + Faces({{0, 1, 2}, {0, 2, 1}},
+                                      Group("A", {1, 0}) + Group("B", {0, 4}) + Group("C", {9}))),
+         "material \"B\" of object \"Tri\" names face 4, past its 2 faces"},
+        {"the texture coordinates before the faces' indices",
+         WithMesh(Vertices(3) + Faces({{0, 1, 5}}) + Chunk3ds(0x4140, Le16(1) + Floats({0, 0}))),
+         "object \"Tri\" has 1 texture coordinates for 3 vertices"},
     };
-    for (const auto& Case : Cases) {
+}
+
+// A named object is one mesh: a later mesh chunk in it is passed over, whatever it holds.
+TEST(Read3ds, TakesTheFirstMeshOfAnObject) {
+    const TModel Model = Read(
+        Main3ds(Chunk3ds(0x4000, Text3ds("Tri") + Chunk3ds(0x4600, "a light") +
+                                     Chunk3ds(0x4100, Vertices(3) + Faces({{0, 1, 2}})) +
+                                     Chunk3ds(0x4100, Vertices(4) + Faces({{0, 1, 2}, {1, 2, 3}})) +
+                                     Chunk3ds(0x4100, Vertices(1) + Faces({{0, 9, 0}})))));
+    ASSERT_EQ(Model.FObjects.size(), 1u);
+    EXPECT_EQ(Model.FObjects[0].FName, "Tri");
+    EXPECT_EQ(Model.FObjects[0].FMesh.FVertices.size(), 3u);
+    EXPECT_EQ(Model.FObjects[0].FMesh.FFaces.size(), 1u);
+}
+
+TEST(Read3ds, RefusesModelsThatLieAboutWhatTheyHold) {
+    for (const TRefusal& Case : Refusals()) {
         try {
-            Read(Case.Bytes);
-            ADD_FAILURE() << Case.Name << ": read";
+            Read(Case.FBytes);
+            ADD_FAILURE() << Case.FName << ": read";
         } catch (const TModelError& Error) {
-            EXPECT_EQ(std::string(Error.what()), Case.Reason) << Case.Name;
+            EXPECT_EQ(std::string(Error.what()), Case.FReason) << Case.FName;
         }
     }
 }
@@ -260,7 +298,8 @@ TEST(Read3ds, RefusesModelsThatLieAboutWhatTheyHold) {
 // A model cut short anywhere, or with any one byte changed, gives a model that makes a glTF
 // file or a TModelError; nothing else (the sanitized build checks that nothing is read out of
 // bounds on the way).
-TEST(Read3ds, ReadsOrRefusesEveryDamagedModel) {
+// A model of every chunk the reader reads.
+std::string CrateModel() {
     T3dsScene Scene;
     Scene.FMaterials = {T3dsMaterial{"M", {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 30, true, "M.TGA"}};
     Scene.FObjects = {{"Crate",
@@ -271,7 +310,32 @@ TEST(Read3ds, ReadsOrRefusesEveryDamagedModel) {
                        {}}};
     Scene.FObjects[0].FLocalFrame = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     Scene.FNodes = {{"Crate", 0, 0xFFFF}};
-    const std::string Model = Make3dsScene(Scene);
+    return Make3dsScene(Scene);
+}
+
+// The model cut short at every length.
+std::vector<std::string> CutModels(const std::string& Model) {
+    std::vector<std::string> Cut;
+    for (std::size_t Length = 0; Length < Model.size(); ++Length) {
+        Cut.push_back(Model.substr(0, Length));
+    }
+    return Cut;
+}
+
+// The model with each of its bytes changed to a few values, four models a byte.
+std::vector<std::string> ChangedModels(const std::string& Model) {
+    std::vector<std::string> Changed;
+    for (std::size_t At = 0; At < Model.size(); ++At) {
+        for (const char Byte : {'\x00', '\x01', '\x7F', '\xFF'}) {
+            Changed.push_back(Model);
+            Changed.back()[At] = Byte;
+        }
+    }
+    return Changed;
+}
+
+TEST(Read3ds, ReadsOrRefusesEveryDamagedModel) {
+    const std::string Model = CrateModel();
     const auto Survives = [](const std::string& Bytes) {
         try {
             return !WriteGlb(Read(Bytes)).empty();
@@ -280,16 +344,55 @@ TEST(Read3ds, ReadsOrRefusesEveryDamagedModel) {
         }
     };
     ASSERT_FALSE(WriteGlb(Read(Model)).empty());
-    for (std::size_t Length = 0; Length < Model.size(); ++Length) {
-        EXPECT_THROW(Read(Model.substr(0, Length)), TModelError) << Length;
+    const std::vector<std::string> Cut = CutModels(Model), Changed = ChangedModels(Model);
+    for (std::size_t Length = 0; Length < Cut.size(); ++Length) {
+        EXPECT_THROW(Read(Cut[Length]), TModelError) << Length;
     }
-    for (std::size_t At = 0; At < Model.size(); ++At) {
-        for (const char Byte : {'\x00', '\x01', '\x7F', '\xFF'}) {
-            std::string Damaged = Model;
-            Damaged[At] = Byte;
-            EXPECT_TRUE(Survives(Damaged)) << At;
-        }
+    for (std::size_t i = 0; i < Changed.size(); ++i) {
+        EXPECT_TRUE(Survives(Changed[i])) << i / 4;
     }
+}
+
+// "read" where Reader reads the bytes; the text of its TModelError otherwise.
+template <typename TReader> std::string OutcomeOf(TReader Reader, const std::string& Bytes) {
+    try {
+        Reader(BytesOf(Bytes));
+        return "read";
+    } catch (const TModelError& Error) {
+        return Error.what();
+    }
+}
+
+// The refusals above, every damaged model, and models that read: Check3ds refuses each with the
+// reason Read3ds gives, and passes each that Read3ds reads.
+TEST(Check3ds, RefusesExactlyWhatRead3dsRefuses) {
+    const auto Check = [](std::span<const std::byte> Bytes) { Check3ds(Bytes); };
+    const auto ReadWhole = [](std::span<const std::byte> Bytes) { Read3ds(Bytes); };
+    const std::vector<std::string> Reading = {
+        CrateModel(), WithMesh(Vertices(3) + Faces({{0, 1, 2}})),
+        WithMesh(Faces({{0, 1, 2}}, Group("M", {0})) + Vertices(3) +
+                     Chunk3ds(0x4140, Le16(3) + Floats({0, 0, 1, 0, 0, 1})),
+                 Chunk3ds(0xAFFF, Chunk3ds(0xA000, Text3ds("M"))))};
+    for (const std::string& Model : Reading) {
+        EXPECT_EQ(OutcomeOf(Check, Model), "read");
+        EXPECT_EQ(OutcomeOf(ReadWhole, Model), "read");
+    }
+    for (const TRefusal& Case : Refusals()) {
+        EXPECT_EQ(OutcomeOf(Check, Case.FBytes), Case.FReason) << Case.FName;
+    }
+    std::size_t Read = 0, Refused = 0;
+    std::vector<std::string> Damaged = CutModels(CrateModel());
+    for (std::string& Changed : ChangedModels(CrateModel())) {
+        Damaged.push_back(std::move(Changed));
+    }
+    for (const std::string& Model : Damaged) {
+        const std::string Outcome = OutcomeOf(ReadWhole, Model);
+        EXPECT_EQ(OutcomeOf(Check, Model), Outcome);
+        ++(Outcome == "read" ? Read : Refused);
+    }
+    // Both kinds are there to agree on.
+    EXPECT_GT(Read, 100u);
+    EXPECT_GT(Refused, 100u);
 }
 
 TEST(TextToUtf8, KeepsUtf8AndReadsOtherTextAsLatin1) {

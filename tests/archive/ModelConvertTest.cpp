@@ -380,7 +380,33 @@ TEST(WriteGlb, NumbersVerticesIn32BitsWhere16DoNotDo) {
     }
 }
 
-// Every model above, and both of 16 and 32-bit indices, with no error and no warning.
+// Four materials, of which the faces of the one object have the last, then the second.
+std::string SomeMaterialsUnused() {
+    T3dsScene Scene;
+    Scene.FMaterials = {Coloured("Unused", {1, 2, 3}), Coloured("Red", {200, 20, 20}),
+                        Coloured("Spare", {4, 5, 6}), Coloured("Blue", {20, 20, 200})};
+    Scene.FObjects = {Box("Crate", {0, 0, 0}, 1, false)};
+    Scene.FObjects[0].FGroups = {{"Blue", FacesFrom(0, 4)}, {"Red", FacesFrom(4, 4)}};
+    return Make3dsScene(Scene);
+}
+
+// A material no face has is not written: the others keep their order, and each primitive names
+// its material by its place among them.
+TEST(WriteGlb, WritesOnlyTheMaterialsSomeFaceHas) {
+    const std::string Json = JsonOf(TextOf(WriteGlb(Read3ds(BytesOf(SomeMaterialsUnused())))));
+    EXPECT_EQ(Json.find("Unused"), std::string::npos) << Json;
+    EXPECT_EQ(Json.find("Spare"), std::string::npos) << Json;
+    for (const char* Text :
+         {R"("materials":[{"name":"Red")", R"(,{"name":"Blue")",
+          R"("primitives":[{"attributes":{"POSITION":0},"indices":1,"material":1},)"
+          R"({"attributes":{"POSITION":2},"indices":3,"material":0},)"
+          R"({"attributes":{"POSITION":4},"indices":5}])"}) {
+        EXPECT_NE(Json.find(Text), std::string::npos) << Text << "\n" << Json;
+    }
+}
+
+// Every model above, both of 16 and 32-bit indices, and one with materials no face has, with no
+// error and no warning.
 TEST(ModelConvert, PassesTheValidator) {
     if (TGltfValidator::Skipped()) {
         GTEST_SKIP() << "QUORVIN_NO_GLTF_VALIDATOR is set: the glTF validator is not run";
@@ -394,6 +420,8 @@ TEST(ModelConvert, PassesTheValidator) {
         Files.emplace_back(std::to_string(Vertices) + " vertices",
                            TextOf(WriteGlb(ModelOfVertices(Vertices))));
     }
+    Files.emplace_back("materials no face has",
+                       TextOf(WriteGlb(Read3ds(BytesOf(SomeMaterialsUnused())))));
     TGltfValidator Validator;
     for (const auto& [Name, Glb] : Files) {
         EXPECT_EQ(Validator.Validate(Glb), "") << Name;

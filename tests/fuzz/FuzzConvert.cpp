@@ -11,7 +11,9 @@
 // - A PNG file that reads has Width x Height RGBA pixels, and written again it reads back the
 //   same. The checksums of its chunks are mended before it is read, so that the fuzzer's changes
 //   reach past them; the input as it was is read too.
-// - A model that reads holds what Model.h promises, and its glTF file holds together (GlbCheck.h).
+// - A model that reads holds what Model.h promises, and its glTF file holds together (GlbCheck.h)
+//   and is no longer than the writer's bound for the model's length; the look a listing takes at
+//   a model refuses it exactly where reading it does, in the same words.
 // - An image planned into an entry is one the unpacker would find again in it, of the entry's
 //   kind and size, with the file's pixels as that kind holds them.
 
@@ -386,14 +388,31 @@ void CheckModelShape(const TModel& Model) {
 
 void CheckModel(TBytes File) {
     static_cast<void>(NotAWholeModel(File));
+    // What a listing's look at the model says (its refusal, or none) is what reading it says.
+    std::string Checked;
+    try {
+        Check3ds(File);
+    } catch (const TModelError& Error) {
+        Checked = Error.what();
+    }
     TModel Model;
     try {
         Model = Read3ds(File);
-    } catch (const TModelError&) {
+    } catch (const TModelError& Error) {
+        Check(Checked == Error.what(),
+              "the look at a model refuses it otherwise than reading it does");
         return;
     }
+    Check(Checked.empty(), "the look at a model refuses one that reads");
     CheckModelShape(Model);
-    const std::vector<std::byte> Glb = WriteGlb(Model);
+    std::vector<std::byte> Glb;
+    try {
+        Glb = WriteGlb(Model);
+    } catch (const TModelError& Error) {
+        Fail(std::string("a model of a few kilobytes makes no glTF file: ") + Error.what());
+    }
+    Check(Glb.size() <= kMaxGlbPerPayloadByte * File.size(),
+          "a model's glTF file is longer than the writer's bound allows");
     if (const std::optional<std::string> Fault = GlbFault(Glb)) {
         Fail("the glTF file of a model is broken: " + *Fault);
     }
