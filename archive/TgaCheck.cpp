@@ -59,7 +59,9 @@ void CheckTga(TEntryReader& Entry, std::int64_t Start, const TStopCheck& Stop) {
     const std::int64_t Size = std::max<std::int64_t>(Entry.Size() - Start, 0);
     std::vector<std::byte> Head(
         static_cast<std::size_t>(std::min<std::int64_t>(Size, kMaxTgaHeaderBytes)));
-    Entry.ReadAt(Start, Head);
+    if (!Head.empty()) {
+        Entry.ReadAt(Start, Head);
+    }
     const TTgaHeader Header = ReadTgaHeader(Head, static_cast<std::uint64_t>(Size));
     TWindowedData Data(Entry, Start + static_cast<std::int64_t>(Header.MapEnd));
     CheckPixels(Data, Header.Kind, std::size_t{Header.Width} * Header.Height, Stop);

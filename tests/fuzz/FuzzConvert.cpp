@@ -73,7 +73,9 @@ public:
             Fail("the search reads at " + std::to_string(At) + ", outside the entry");
         }
         const auto Count = std::min(Into.size(), FBytes.size() - static_cast<std::size_t>(At));
-        std::memcpy(Into.data(), FBytes.data() + At, Count);
+        if (Count > 0) {
+            std::memcpy(Into.data(), FBytes.data() + At, Count);
+        }
         return static_cast<std::int64_t>(Count);
     }
 
