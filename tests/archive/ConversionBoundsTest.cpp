@@ -10,6 +10,7 @@
 #include "runtime/PngCodec.h"
 #include "tests/support/PeakMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -85,8 +86,14 @@ TEST(ConversionBounds, AConversionChecksForAStopAsItGoesAndLeavesByIt) {
     const std::vector<std::byte> Image = RunLengthBomb(1024, 512);
     int Checks = 0;
     ConvertPayload(TArchiveKind::Texture, Image, [&] { ++Checks; });
-    EXPECT_GE(Checks, 512); // a row of the PNG at least
-    for (const int StopAt : {1, Checks / 2, Checks}) {
+    // libpng is given the image a row at a time, and a stop is looked for before each; WIC a strip
+    // of 4 MiB.
+#ifdef _WIN32
+    EXPECT_GE(Checks, 1);
+#else
+    EXPECT_GE(Checks, 512);
+#endif
+    for (const int StopAt : {1, std::max(1, Checks / 2), Checks}) {
         int Left = StopAt;
         EXPECT_THROW(ConvertPayload(TArchiveKind::Texture, Image,
                                     [&] {

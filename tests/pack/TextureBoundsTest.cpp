@@ -8,6 +8,7 @@
 #include "tests/support/PngFixtures.h"
 #include "tests/support/TgaFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -77,7 +78,10 @@ TEST(TextureBounds, AStopReachesThePackInsideTheReadingOfAnImage) {
     Image.Format = TPixelFormat::Rgb;
     Image.Pixels.assign(256 * 256 * 3, 0x21);
     const std::vector<std::byte> Png = EncodePng(Image);
-    for (const int StopAt : {1, 20, 200}) {
+    int Checks = 0;
+    EXPECT_FALSE(
+        PlanTexture(AsBytes(Entry), Png, TTextureForm::Png, false, [&] { ++Checks; }).Unchanged);
+    for (const int StopAt : {1, std::max(1, Checks / 2), Checks}) {
         int Left = StopAt;
         EXPECT_THROW(PlanTexture(AsBytes(Entry), Png, TTextureForm::Png, false,
                                  [&] {

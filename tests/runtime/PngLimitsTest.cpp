@@ -93,8 +93,6 @@ TEST(DecodePng, RefusesAHeaderPastItsLimitsBeforeARowIsRead) {
     }
 }
 
-#ifndef _WIN32
-// WIC takes the memory for a frame as it sees fit; libpng is given it a row at a time.
 TEST(DecodePng, TakesMemoryForTheRowsTheFileHoldsNotForThoseItsHeaderClaims) {
     if (!test::kPeaksMeasured) {
         GTEST_SKIP() << "memory is not measured under AddressSanitizer";
@@ -105,7 +103,6 @@ TEST(DecodePng, TakesMemoryForTheRowsTheFileHoldsNotForThoseItsHeaderClaims) {
         PeakGrowthKiB([&] { EXPECT_NE(PngErrorOf([&] { DecodePng(BytesOf(File)); }), ""); });
     EXPECT_LT(Grew, 32 * 1024);
 }
-#endif
 
 // A stop asked for by a check.
 struct TStopped {};
