@@ -48,8 +48,8 @@ std::string SizeText(const TImageSize& Size) {
         FormatText(Tr("its PNG image cannot be read: {0}"), {Error.ConsoleText()}));
 }
 
-// The size of an NN.tga, which must be a whole TGA image as the unpacker finds one.
-TImageSize SizeOfTgaFile(std::span<const std::byte> File) {
+// Refuses an NN.tga that is no whole TGA image as the unpacker finds one.
+void CheckWholeTga(std::span<const std::byte> File) {
     if (StartsWith(File, kPngSignature)) {
         throw TReplacementRefused(
             Tr("it is a PNG image saved under a .tga name: save it as a TGA image, or give it the "
@@ -68,11 +68,26 @@ TImageSize SizeOfTgaFile(std::span<const std::byte> File) {
         throw TReplacementRefused(
             Tr("it is no whole TGA image: its image data does not end where the file does"));
     }
+}
+
+// The size of a whole NN.tga, as its header gives it.
+TImageSize SizeOfTgaFile(std::span<const std::byte> File) {
     try {
         const TTgaHeader Header = ReadTgaHeader(File, File.size());
         return {Header.Width, Header.Height};
     } catch (const TTgaError& Error) {
         RefuseTga(Error);
+    }
+}
+
+// Whether the entry's image can be read, found out without making a pixel.
+bool EntryImageReads(std::span<const std::byte> Payload, const TStopCheck& Stop) {
+    TMemoryEntryReader Entry(Payload);
+    try {
+        CheckTga(Entry, 0, Stop);
+        return true;
+    } catch (const TTgaError&) {
+        return false;
     }
 }
 
@@ -123,6 +138,14 @@ TFilePixels ReadFilePixels(std::span<const std::byte> File, TTextureForm Form,
 
 TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<const std::byte> File,
                                 TTextureForm Form, bool AllowNewSize, const TStopCheck& Stop) {
+    if (Form == TTextureForm::Tga) {
+        CheckWholeTga(File);
+        // An image the unpacker could not convert either: it wrote it as NN.tga, which goes back
+        // as it is, whether this reader reads it or not.
+        if (!EntryImageReads(Payload, Stop)) {
+            return {false, {}};
+        }
+    }
     // The two sizes are compared as their headers give them, before a pixel of either is read: a
     // file whose header asks for more than its entry's image takes nothing for it.
     const std::optional<TImageSize> FileSize =
@@ -131,11 +154,6 @@ TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<co
     try {
         EntryHeader = ReadTgaHeader(Payload, Payload.size());
     } catch (const TTgaError& Error) {
-        // An image the unpacker could not convert either: it wrote it as NN.tga, which goes back
-        // as it is.
-        if (Form == TTextureForm::Tga) {
-            return {false, {}};
-        }
         RefuseEntryImage(Error.ConsoleText());
     }
     const TImageSize EntrySize{EntryHeader->Width, EntryHeader->Height};
@@ -165,9 +183,6 @@ TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<co
     try {
         Entry = DecodeTga(Payload, Stop);
     } catch (const TTgaError& Error) {
-        if (Form == TTextureForm::Tga) {
-            return {false, {}};
-        }
         RefuseEntryImage(Error.ConsoleText());
     }
     const bool SameSize = Pixels.Size == EntrySize;
@@ -181,9 +196,12 @@ TTextureReplacement PlanTexture(std::span<const std::byte> Payload, std::span<co
     if (Pixels.Tga && Pixels.Tga->Kind == Entry->Kind) {
         return {false, {}};
     }
+    // The entry's image is rewritten from its stored pixels: its own are not kept meanwhile.
+    Entry.reset();
     try {
-        return {false, EncodeTga(*Entry, static_cast<std::uint16_t>(Pixels.Size.Width),
-                                 static_cast<std::uint16_t>(Pixels.Size.Height), Pixels.Rgba)};
+        return {false,
+                RewriteTga(Payload, static_cast<std::uint16_t>(Pixels.Size.Width),
+                           static_cast<std::uint16_t>(Pixels.Size.Height), Pixels.Rgba, Stop)};
     } catch (const TTgaError& Error) {
         throw TReplacementRefused(Error.ConsoleText());
     }

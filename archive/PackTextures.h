@@ -28,12 +28,15 @@ struct TTextureReplacement {
     // Its pixels are the entry's: the entry stays as it is.
     bool Unchanged = false;
     // The TGA image that goes into the entry; empty when the file goes in as it is (an NN.tga of
-    // the entry's own kind).
+    // the entry's own kind, or any whole NN.tga where the entry's image cannot be read).
     std::vector<std::byte> Tga;
 };
 
 // Payload is the entry's TGA image, behind the game's header; File the folder's file. Its pixels
-// are compared with the entry's; where they differ, they are written in the entry's kind.
+// are compared with the entry's; where they differ, the entry's image is rewritten to hold them
+// (RewriteTga): of its own kind, with all but its image data as it was, every pixel whose colour
+// is unchanged as it was stored. An NN.tga must be a whole TGA image as the unpacker finds one;
+// where the entry's image cannot be read, it goes in as it is.
 // TReplacementRefused where the file is no image of its form, where its size is not the entry's
 // (unless AllowNewSize), and where the entry's kind cannot hold its pixels. The sizes are compared
 // as the headers give them before either image is read, and neither takes more memory than its

@@ -66,6 +66,27 @@ std::uint32_t TrueColourValue(const TRgba& Colour, unsigned Bits, bool Alpha) {
     return A << 24 | std::uint32_t{Colour[0]} << 16 | std::uint32_t{Colour[1]} << 8 | Colour[2];
 }
 
+TRgba PixelColour(const TTgaKind& Kind, std::span<const TRgba> Map, std::uint32_t Value) {
+    if (Kind.Grey()) {
+        const std::uint8_t Grey = Low8(Value);
+        return {Grey, Grey, Grey, Kind.HasAlpha() ? Low8(Value >> 8) : std::uint8_t{0xFF}};
+    }
+    if (Kind.Mapped()) {
+        return Map[Value - Kind.MapFirst];
+    }
+    return TrueColour(Value, Kind.Bits, Kind.HasAlpha());
+}
+
+std::uint32_t SpareBits(const TTgaKind& Kind) {
+    if (Kind.Mapped() || Kind.HasAlpha()) {
+        return 0;
+    }
+    if (Kind.Grey()) {
+        return Kind.Bits == 16 ? 0xFF00 : 0;
+    }
+    return Kind.Bits == 32 ? 0xFF000000 : Kind.Bits == 24 ? 0 : 0x8000;
+}
+
 void CheckKind(const TTgaKind& Kind) {
     if (!IsOneOf(Kind.ImageType, {1, 2, 3, 9, 10, 11})) {
         Refuse(FormatText(Tr("the TGA image type {0} is unknown"), {IntToStr(Kind.ImageType)}));

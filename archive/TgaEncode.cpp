@@ -3,10 +3,13 @@
 #include "runtime/NumberText.h"
 #include "runtime/Translation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace quorvin {
 
@@ -18,16 +21,26 @@ void AppendLE16(std::vector<std::byte>& Out, std::uint32_t Value) {
     AppendValue(Out, Value, 2);
 }
 
-// The stored value of each pixel in file order; TTgaError where the kind cannot hold them.
-std::vector<std::uint32_t> StoredValues(const TTgaImage& Like, std::size_t Width,
-                                        std::size_t Height, std::span<const std::uint8_t> Rgba) {
-    const TTgaKind& Kind = Like.Kind;
+// How many pixels are made between two stop checks: a few milliseconds' work at most.
+constexpr std::size_t kPixelsBetweenChecks = 4096;
+
+// The stored value of each pixel in file order; TTgaError where the kind cannot hold them. Old,
+// where it is not empty, holds the values the pixels had, in file order, and the result is written
+// over it: a pixel of the colour its old value shows keeps that value, one of another colour the
+// spare bits of it.
+std::vector<std::uint32_t> StoredValues(const TTgaKind& Kind, std::span<const std::byte> MapBytes,
+                                        std::size_t Width, std::size_t Height,
+                                        std::span<const std::uint8_t> Rgba,
+                                        std::vector<std::uint32_t> Old, const TStopCheck& Stop) {
     const std::size_t Total = Width * Height;
     const auto Colour = [&](std::size_t Pixel) {
         return TRgba{Rgba[4 * Pixel], Rgba[4 * Pixel + 1], Rgba[4 * Pixel + 2],
                      Rgba[4 * Pixel + 3]};
     };
     for (std::size_t i = 0; i < Total; ++i) {
+        if (i % kPixelsBetweenChecks == 0) {
+            CheckStop(Stop);
+        }
         const std::uint8_t Alpha = Colour(i)[3];
         if (!Kind.HasAlpha() && Alpha != 255) {
             Refuse(Tr("it has transparent pixels, which a texture without alpha cannot hold"));
@@ -40,31 +53,42 @@ std::vector<std::uint32_t> StoredValues(const TTgaImage& Like, std::size_t Width
         }
     }
     // The first entry of each colour of the map that an index of the kind reaches.
+    const std::vector<TRgba> Map = DecodeMap(Kind, MapBytes);
     std::unordered_map<std::uint32_t, std::uint32_t> Indices;
     if (Kind.Mapped()) {
-        const std::vector<TRgba> Map = DecodeMap(Kind, Like.Map);
         const std::uint32_t Last = Kind.Bits == 8 ? 0xFF : 0xFFFF;
         for (std::uint32_t i = 0; i < Map.size() && Kind.MapFirst + i <= Last; ++i) {
             Indices.emplace(Pack(Map[i]), Kind.MapFirst + i);
         }
     }
+    const bool Kept = !Old.empty();
+    const std::uint32_t Spare = SpareBits(Kind);
     std::unordered_set<std::uint32_t> Missing;
-    std::vector<std::uint32_t> Values(Total);
+    std::vector<std::uint32_t> Values = std::move(Old);
+    Values.resize(Total);
     const TPixelOrder Order(Kind, Width, Height);
     for (std::size_t i = 0; i < Total; ++i) {
+        if (i % kPixelsBetweenChecks == 0) {
+            CheckStop(Stop);
+        }
         const TRgba C = Colour(Order(i));
+        if (Kept && PixelColour(Kind, Map, Values[i]) == C) {
+            continue;
+        }
+        std::uint32_t Value = 0;
         if (Kind.Mapped()) {
             const auto Found = Indices.find(Pack(C));
             if (Found == Indices.end()) {
                 Missing.insert(Pack(C));
             } else {
-                Values[i] = Found->second;
+                Value = Found->second;
             }
         } else if (Kind.Grey()) {
-            Values[i] = C[0] | (Kind.HasAlpha() ? C[3] : 0xFFu) << 8;
+            Value = C[0] | (Kind.HasAlpha() ? C[3] : 0xFFu) << 8;
         } else {
-            Values[i] = TrueColourValue(C, Kind.Bits, Kind.HasAlpha());
+            Value = TrueColourValue(C, Kind.Bits, Kind.HasAlpha());
         }
+        Values[i] = Kept ? (Value & ~Spare) | (Values[i] & Spare) : Value;
     }
     if (!Missing.empty()) {
         const auto Count = static_cast<std::int64_t>(Missing.size());
@@ -108,6 +132,55 @@ void AppendPackets(std::vector<std::byte>& Out, std::span<const std::uint32_t> R
     }
 }
 
+// The image data of Values, the stored pixels of an image of Kind in file order.
+void AppendData(std::vector<std::byte>& Out, const TTgaKind& Kind, std::size_t Width,
+                std::span<const std::uint32_t> Values, const TStopCheck& Stop) {
+    const std::size_t PixelSize = BytesOf(Kind.Bits);
+    if (!Kind.RunLength()) {
+        Out.reserve(Out.size() + Values.size() * PixelSize);
+        for (const std::uint32_t Value : Values) {
+            AppendValue(Out, Value, PixelSize);
+        }
+        return;
+    }
+    for (std::size_t Row = 0; Row * Width < Values.size(); ++Row) {
+        // Once in each stretch of kPixelsBetweenChecks pixels, at the row that starts in it.
+        if (Row * Width % kPixelsBetweenChecks < Width) {
+            CheckStop(Stop);
+        }
+        AppendPackets(Out, Values.subspan(Row * Width, Width), PixelSize);
+    }
+}
+
+// Appends the bytes that followed Original's image data, which ended at DataEnd and ends at Out's
+// end now. Where they end in a TGA 2.0 footer, its offsets of areas that lay between the data and
+// the footer move as far as the data's end did; others (0 for none) are kept.
+void AppendTail(std::vector<std::byte>& Out, std::span<const std::byte> Original,
+                std::size_t DataEnd) {
+    const std::size_t NewEnd = Out.size();
+    Out.insert(Out.end(), Original.begin() + static_cast<std::ptrdiff_t>(DataEnd), Original.end());
+    if (Original.size() - DataEnd < kFooterSize ||
+        std::memcmp(Original.data() + Original.size() - kFooterSize + 8, kFooterSignature,
+                    sizeof kFooterSignature) != 0) {
+        return;
+    }
+    const std::size_t OldFooter = Original.size() - kFooterSize;
+    const std::size_t Footer = Out.size() - kFooterSize;
+    for (const std::size_t Field : {Footer, Footer + 4}) {
+        const std::uint32_t Offset = ReadValue(Out, Field, 4);
+        if (Offset < DataEnd || Offset > OldFooter) {
+            continue;
+        }
+        const std::uint64_t Moved = std::uint64_t{Offset} - DataEnd + NewEnd;
+        if (Moved > 0xFFFFFFFF) {
+            throw std::length_error("a TGA image's footer cannot reach its areas");
+        }
+        std::vector<std::byte> Bytes;
+        AppendValue(Bytes, static_cast<std::uint32_t>(Moved), 4);
+        std::copy(Bytes.begin(), Bytes.end(), Out.begin() + static_cast<std::ptrdiff_t>(Field));
+    }
+}
+
 } // namespace
 
 std::vector<std::byte> EncodeTga(const TTgaImage& Like, std::uint16_t Width, std::uint16_t Height,
@@ -120,7 +193,8 @@ std::vector<std::byte> EncodeTga(const TTgaImage& Like, std::uint16_t Width, std
     if (Rgba.size() != 4 * Total || Like.Map.size() != MapSize || Like.Id.size() > 255) {
         throw std::invalid_argument("EncodeTga: the pixels, map or id do not fit the image");
     }
-    const std::vector<std::uint32_t> Values = StoredValues(Like, Width, Height, Rgba);
+    const std::vector<std::uint32_t> Values =
+        StoredValues(Kind, Like.Map, Width, Height, Rgba, {}, {});
 
     std::vector<std::byte> Out;
     Out.push_back(static_cast<std::byte>(Like.Id.size()));
@@ -136,17 +210,38 @@ std::vector<std::byte> EncodeTga(const TTgaImage& Like, std::uint16_t Width, std
     Out.push_back(static_cast<std::byte>(Kind.Descriptor));
     Out.insert(Out.end(), Like.Id.begin(), Like.Id.end());
     Out.insert(Out.end(), Like.Map.begin(), Like.Map.end());
-    const std::size_t PixelSize = BytesOf(Kind.Bits);
-    if (!Kind.RunLength()) {
-        Out.reserve(Out.size() + Total * PixelSize);
-        for (const std::uint32_t Value : Values) {
-            AppendValue(Out, Value, PixelSize);
-        }
-        return Out;
+    AppendData(Out, Kind, Width, Values, {});
+    return Out;
+}
+
+std::vector<std::byte> RewriteTga(std::span<const std::byte> Original, std::uint16_t Width,
+                                  std::uint16_t Height, std::span<const std::uint8_t> Rgba,
+                                  const TStopCheck& Stop) {
+    const TTgaHeader Header = ReadTgaHeader(Original, Original.size());
+    CheckSize(Width, Height);
+    if (Rgba.size() != 4 * std::size_t{Width} * Height) {
+        throw std::invalid_argument("RewriteTga: the pixels do not fit the image");
     }
-    for (std::size_t Row = 0; Row < Height; ++Row) {
-        AppendPackets(Out, std::span(Values).subspan(Row * Width, Width), PixelSize);
+    TStoredPixels Old = ReadStoredPixels(Original, Header, Stop);
+    if (Width != Header.Width || Height != Header.Height) {
+        // No pixel stands where it stood: none keeps anything.
+        Old.Values = {};
     }
+    const std::span<const std::byte> Map =
+        Original.subspan(Header.IdEnd, Header.MapEnd - Header.IdEnd);
+    const std::vector<std::uint32_t> Values =
+        StoredValues(Header.Kind, Map, Width, Height, Rgba, std::move(Old.Values), Stop);
+
+    std::vector<std::byte> Out(Original.begin(),
+                               Original.begin() + static_cast<std::ptrdiff_t>(Header.MapEnd));
+    const auto SetLE16 = [&](std::size_t At, std::uint32_t Value) {
+        Out[At] = static_cast<std::byte>(Low8(Value));
+        Out[At + 1] = static_cast<std::byte>(Low8(Value >> 8));
+    };
+    SetLE16(12, Width);
+    SetLE16(14, Height);
+    AppendData(Out, Header.Kind, Width, Values, Stop);
+    AppendTail(Out, Original, Old.DataEnd);
     return Out;
 }
 

@@ -68,25 +68,17 @@ private:
 class TPixelColours {
 public:
     TPixelColours(const TTgaKind& Kind, std::vector<TRgba> Map)
-        : FKind(Kind), FAlpha(Kind.HasAlpha()), FMap(std::move(Map)) {}
+        : FKind(Kind), FMap(std::move(Map)) {}
 
     TRgba operator()(std::uint32_t Value) const {
-        if (FKind.Grey()) {
-            const std::uint8_t Grey = Low8(Value);
-            return {Grey, Grey, Grey, FAlpha ? Low8(Value >> 8) : std::uint8_t{0xFF}};
-        }
-        if (!FKind.Mapped()) {
-            return TrueColour(Value, FKind.Bits, FAlpha);
-        }
         if (!WithinMap(FKind, Value)) {
             ThrowPastMap(FKind, Value);
         }
-        return FMap[Value - FKind.MapFirst];
+        return PixelColour(FKind, FMap, Value);
     }
 
 private:
     TTgaKind FKind;
-    bool FAlpha;
     std::vector<TRgba> FMap;
 };
 
@@ -184,6 +176,25 @@ TTgaImage DecodeTga(std::span<const std::byte> Bytes, const TStopCheck& Stop) {
                    }
                });
     return Image;
+}
+
+TStoredPixels tga::ReadStoredPixels(std::span<const std::byte> Bytes, const TTgaHeader& Header,
+                                    const TStopCheck& Stop) {
+    const TTgaKind& Kind = Header.Kind;
+    TSpanData Data(Bytes.subspan(Header.MapEnd));
+    const std::size_t PixelSize = BytesOf(Kind.Bits);
+    const std::size_t Total = std::size_t{Header.Width} * Header.Height;
+    CheckPixels(Data, Kind, Total, Stop);
+    TStoredPixels Stored;
+    Stored.Values.reserve(Total);
+    std::size_t End = 0;
+    WalkPixels(Data, Kind.RunLength(), PixelSize, Total, Stop,
+               [&](std::size_t At, std::size_t Count) {
+                   Stored.Values.insert(Stored.Values.end(), Count, Data.Value(At, PixelSize));
+                   End = At + PixelSize;
+               });
+    Stored.DataEnd = Header.MapEnd + End;
+    return Stored;
 }
 
 TPixelImage ToPixelImage(TTgaImage Image) {

@@ -8,9 +8,10 @@
 // Alpha is what the header's attribute bits (descriptor bits 0-3) declare: a 32-bit pixel or map
 // entry has alpha when they say 8, a 16-bit one when they say 1 (a 16-bit grey one, grey and alpha
 // of 8 bits each, when they say 8); otherwise the image is opaque and its spare bits are not read.
-// A written image has its spare bits set, as opaque alpha would be. Channels of 5 bits are widened
-// to 8 as v * 255 / 31, rounded, and narrowed back the other way, so that a round trip gives the
-// same bits.
+// An image written anew has its spare bits set, as opaque alpha would be; one rewritten over its
+// old self keeps those its pixels had, which other readers may take for alpha or a mask. Channels
+// of 5 bits are widened to 8 as v * 255 / 31, rounded, and narrowed back the other way, so that a
+// round trip gives the same bits.
 
 #include "runtime/PngCodec.h"
 #include "runtime/StopCheck.h"
@@ -104,6 +105,19 @@ TTgaImage DecodeTga(std::span<const std::byte> Bytes, const TStopCheck& Stop = {
 // grey image, a colour that the colour map does not hold.
 std::vector<std::byte> EncodeTga(const TTgaImage& Like, std::uint16_t Width, std::uint16_t Height,
                                  std::span<const std::uint8_t> Rgba);
+
+// Original, a TGA file that DecodeTga reads, made to hold Rgba, an image of Width x Height, top
+// row first. All but the image data is kept as it was: the header (with the new size), the image
+// id, the colour map, and the bytes after the data (a TGA 2.0 footer, its areas), the footer's
+// offsets of the areas after the data moved where the data's length changes. Of Original's size,
+// a pixel of the colour DecodeTga gives for it keeps its stored value; one of another colour is
+// written as EncodeTga writes it, but keeps the spare bits of the pixel it replaces. Of another
+// size, the pixels are written as EncodeTga writes them. TTgaError for an Original that DecodeTga
+// refuses, and where the kind cannot hold the pixels, as EncodeTga says. Stop is checked every
+// few milliseconds.
+std::vector<std::byte> RewriteTga(std::span<const std::byte> Original, std::uint16_t Width,
+                                  std::uint16_t Height, std::span<const std::uint8_t> Rgba,
+                                  const TStopCheck& Stop = {});
 
 // The image as a PNG takes it, in the smallest format that holds its pixels as they are: Grey or
 // GreyAlpha for a grey image, Indexed for a colour-mapped one whose map has at most 256 entries,

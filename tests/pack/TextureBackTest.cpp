@@ -173,6 +173,30 @@ TEST_F(TTextureBack, ATgaSavedInAnotherKindIsWrittenInTheEntrysOwn) {
     EXPECT_NE(ReadFile(NewPak).find(kGameHeader + TgaOf(Same)), std::string::npos);
 }
 
+// An entry whose image the reader refuses (a map index past the map) is written as NN.tga by
+// --convert and --cut-headers alike: changed by a byte, it goes back as it is, behind the header.
+TEST_F(TTextureBack, AnEntryTheReaderRefusesTakesItsChangedTgaAsItIs) {
+    TTgaPicture Picture = MakeTgaPicture({1, 8, 24, 0, 4, 0}, 6, 5);
+    Picture.Values[7] = 200;
+    const std::string Tga = MakeTgaFile(Picture);
+    ASSERT_THROW(DecodeTga(BytesOf(Tga)), TTgaError);
+    WriteFile(Original, TPakBuilder("TEX").Entry(0x10, kGameHeader + Tga).Build());
+    for (const bool Convert : {true, false}) {
+        SCOPED_TRACE(Convert ? "--convert" : "--cut-headers");
+        std::filesystem::remove_all(FsPath(Folder));
+        UnpackConverted(Original, Folder, Convert);
+        ASSERT_EQ(ReadFile(Folder + "/0.tga"), Tga);
+        std::string Changed = Tga;
+        Changed[Changed.size() - 1] ^= 0x01;
+        WriteFile(Folder + "/0.tga", Changed);
+        const TPackPlan Plan = PackWith({});
+        ASSERT_TRUE(Plan.Refused.empty()) << Plan.Refused.front();
+        EXPECT_EQ(Plan.Replacements.size(), 1u);
+        EXPECT_TRUE(Plan.Reencoded.empty());
+        EXPECT_NE(ReadFile(NewPak).find(kGameHeader + Changed), std::string::npos);
+    }
+}
+
 TEST_F(TTextureBack, RefusesWhatTheEntrysKindCannotHoldAndWhatIsNoWholeImage) {
     const TTgaImage Rgb = ImageOf({2, 24, 0, 0, 0, 0x20}, 4, 4);
     const TTgaImage Mapped = ImageOf({1, 8, 24, 0, 4, 0x20}, 4, 4);

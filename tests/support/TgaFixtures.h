@@ -246,6 +246,88 @@ inline std::string MakeTgaFile(const TTgaKind& Kind, std::uint16_t Width, std::u
     return MakeTgaFile(MakeTgaPicture(Kind, Width, Height));
 }
 
+// A TGA file taken apart again, by the layout alone: the picture it stores, and its bytes before
+// and after the image data.
+struct TTgaParts {
+    TTgaPicture Picture;
+    std::string Head; // the header, the image id and the colour map
+    std::string Tail; // what follows the image data: a TGA 2.0 footer and its areas, say
+};
+
+inline TTgaParts SplitTgaFile(const std::string& File) {
+    const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(File.at(At)); };
+    const auto Value = [&](std::size_t At, std::size_t Size) {
+        std::uint32_t Value = 0;
+        for (std::size_t i = 0; i < Size; ++i) {
+            Value |= std::uint32_t{Byte(At + i)} << (8 * i);
+        }
+        return Value;
+    };
+    TTgaParts Parts;
+    TTgaPicture& Picture = Parts.Picture;
+    TTgaKind& Kind = Picture.Kind;
+    Kind.ImageType = Byte(2);
+    Kind.Bits = Byte(16);
+    Kind.Descriptor = Byte(17);
+    if (Byte(1) == 1) {
+        Kind.MapFirst = static_cast<std::uint16_t>(Value(3, 2));
+        Kind.MapLength = static_cast<std::uint16_t>(Value(5, 2));
+        Kind.MapBits = Byte(7);
+    }
+    Picture.XOrigin = static_cast<std::uint16_t>(Value(8, 2));
+    Picture.YOrigin = static_cast<std::uint16_t>(Value(10, 2));
+    Picture.Width = static_cast<std::uint16_t>(Value(12, 2));
+    Picture.Height = static_cast<std::uint16_t>(Value(14, 2));
+    Picture.Id = File.substr(18, Byte(0));
+    std::size_t At = 18 + Picture.Id.size();
+    const std::size_t EntrySize = (Kind.MapBits + 7u) / 8;
+    for (std::size_t i = 0; i < Kind.MapLength; ++i, At += EntrySize) {
+        Picture.MapValues.push_back(Value(At, EntrySize));
+    }
+    Parts.Head = File.substr(0, At);
+    // The values in the order the file holds them, then where the picture shows them.
+    const std::size_t Width = Picture.Width;
+    const std::size_t Height = Picture.Height;
+    const std::size_t Size = (Kind.Bits + 7u) / 8;
+    std::vector<std::uint32_t> Stored;
+    while (Stored.size() < Width * Height) {
+        const unsigned Head = Kind.RunLength() ? Byte(At++) : 0;
+        const std::size_t Count = (Head & 0x7F) + 1;
+        for (std::size_t i = 0; i < Count; ++i) {
+            if (i == 0 || (Head & 0x80) == 0) {
+                At += Size;
+            }
+            Stored.push_back(Value(At - Size, Size));
+        }
+    }
+    Picture.Values.resize(Stored.size());
+    for (std::size_t Row = 0; Row < Height; ++Row) {
+        for (std::size_t Column = 0; Column < Width; ++Column) {
+            const std::size_t Y = Kind.TopDown() ? Row : Height - 1 - Row;
+            const std::size_t X = Kind.RightToLeft() ? Width - 1 - Column : Column;
+            Picture.Values.at(Y * Width + X) = Stored[Row * Width + Column];
+        }
+    }
+    Parts.Tail = File.substr(At);
+    return Parts;
+}
+
+// What follows image data that ends at DataEnd: an extension area and a developer area (either
+// left out where empty) and a TGA 2.0 footer that gives their offsets.
+inline std::string TgaFooterTail(std::size_t DataEnd, const std::string& Extension,
+                                 const std::string& Developer) {
+    std::string Out = Extension + Developer;
+    tga_detail::AppendValue(Out, Extension.empty() ? 0 : static_cast<std::uint32_t>(DataEnd), 4);
+    tga_detail::AppendValue(
+        Out, Developer.empty() ? 0 : static_cast<std::uint32_t>(DataEnd + Extension.size()), 4);
+    return Out + std::string("TRUEVISION-XFILE.\0", 18);
+}
+
+inline std::string WithTgaFooter(const std::string& Tga, const std::string& Extension,
+                                 const std::string& Developer) {
+    return Tga + TgaFooterTail(Tga.size(), Extension, Developer);
+}
+
 // A kind with the name a test reports it by.
 struct TNamedTgaKind {
     std::string Name;
