@@ -88,6 +88,8 @@ int Lock(int Fd);
 // purpose for Lock apply to it as well.
 int LockShared(int Fd);
 int Stat(const char* Path, struct stat* Info);
+// Stat of the name itself: a link is described as the link it is, not as what it points at.
+int LStat(const char* Path, struct stat* Info);
 int FStat(int Fd, struct stat* Info);
 int MakeDir(const char* Path);
 // Puts the file From under the name To, in one step, replacing whatever file or link To names.
@@ -140,6 +142,9 @@ inline constexpr bool kCreateHolds = false;
 inline constexpr std::chrono::milliseconds kSharingPatience{2000};
 // What Path names (Missing when nothing does); -1 only when the system cannot tell.
 int NameKind(const char* Path, TNameKind* Kind);
+// Where the symbolic link Path points, as the link says it: a name, relative to the link's folder
+// unless it is absolute. Always refused on Windows (ENOSYS): a link there is taken as it stands.
+int ReadLink(const char* Path, std::string* Target);
 int Identify(int Fd, TFileId* Id);
 // Not a system call: whether the memory an entry passes through can be had.
 bool CanAllocate();

@@ -37,11 +37,12 @@ std::uint64_t NextRandom() {
 }
 
 // Whether Name still names the file open as Fd: a cleaner may have removed it, and someone else
-// made a new file under the name, between its making and its lock.
+// made a new file or a link to it under the name, between its making and its lock. The name is
+// looked at itself, not followed.
 bool StillNamed(int Fd, const std::string& Name) {
     struct stat Open {};
     struct stat Named {};
-    return sys::FStat(Fd, &Open) == 0 && sys::Stat(Name.c_str(), &Named) == 0 &&
+    return sys::FStat(Fd, &Open) == 0 && sys::LStat(Name.c_str(), &Named) == 0 &&
            Open.st_dev == Named.st_dev && Open.st_ino == Named.st_ino;
 }
 

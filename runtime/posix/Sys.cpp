@@ -87,6 +87,10 @@ int Stat(const char* Path, struct stat* Info) {
     return Retry([&] { return ::stat(Path, Info); });
 }
 
+int LStat(const char* Path, struct stat* Info) {
+    return Retry([&] { return ::lstat(Path, Info); });
+}
+
 int FStat(int Fd, struct stat* Info) {
     return Retry([&] { return ::fstat(Fd, Info); });
 }
@@ -207,6 +211,24 @@ int NameKind(const char* Path, TNameKind* Kind) {
             : S_ISLNK(Info.st_mode) ? TNameKind::Link
                                     : TNameKind::Other;
     return 0;
+}
+
+int ReadLink(const char* Path, std::string* Target) {
+    // The system cuts a target longer than the buffer short without saying so: a buffer filled to
+    // its end is tried again twice as long.
+    std::string Text(256, '\0');
+    for (;;) {
+        const ssize_t Length = Retry([&] { return ::readlink(Path, Text.data(), Text.size()); });
+        if (Length < 0) {
+            return -1;
+        }
+        if (static_cast<std::size_t>(Length) < Text.size()) {
+            Text.resize(static_cast<std::size_t>(Length));
+            *Target = std::move(Text);
+            return 0;
+        }
+        Text.resize(Text.size() * 2);
+    }
 }
 
 int Identify(int Fd, TFileId* Id) {

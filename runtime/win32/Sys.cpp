@@ -241,14 +241,17 @@ int LockShared(int Fd) {
 
 // Through a handle that asks for no access to the data, so that it follows links, opens folders,
 // and is not refused by a file another program holds.
-int Stat(const char* Path, struct stat* Info) {
+namespace {
+
+// Describes the file Path names, with the open's Flags: the link's target or the link itself.
+int DescribeNamed(const char* Path, DWORD Flags, struct stat* Info) {
     const auto Name = WideName(Path);
     if (!Name) {
         return -1;
     }
     const HANDLE Handle =
         CreateFileW(Name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | Flags, nullptr);
     if (Handle == INVALID_HANDLE_VALUE) {
         return FailFromLastError();
     }
@@ -257,6 +260,16 @@ int Stat(const char* Path, struct stat* Info) {
     CloseHandle(Handle);
     errno = Error;
     return Result;
+}
+
+} // namespace
+
+int Stat(const char* Path, struct stat* Info) {
+    return DescribeNamed(Path, 0, Info);
+}
+
+int LStat(const char* Path, struct stat* Info) {
+    return DescribeNamed(Path, FILE_FLAG_OPEN_REPARSE_POINT, Info);
 }
 
 int FStat(int Fd, struct stat* Info) {
@@ -402,6 +415,11 @@ int NameKind(const char* Path, TNameKind* Kind) {
             : (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? TNameKind::Folder
                                                              : TNameKind::File;
     return 0;
+}
+
+int ReadLink(const char*, std::string*) {
+    errno = ENOSYS;
+    return -1;
 }
 
 int Identify(int Fd, TFileId* Id) {
