@@ -84,6 +84,39 @@ std::string NewIsFolderText(const std::string& NewPak, const std::string& Folder
     return FormatText(Tr("{0}: it is the folder {1}: give another name"), {NewPak, Folder});
 }
 
+std::string NewNotAFileText(const std::string& NewPak, TFileKind Kind, bool Linked) {
+    std::string Text;
+    switch (Kind) {
+    case TFileKind::Folder:
+        Text = Linked ? Tr("{0}: is a link to a folder, not to a file: give a file name for the "
+                           "new archive")
+                      : Tr("{0}: is a folder, not a file: give a file name for the new archive");
+        break;
+    case TFileKind::Device:
+        Text = Linked ? Tr("{0}: is a link to a device, not to a file: give a file name for the "
+                           "new archive")
+                      : Tr("{0}: is a device, not a file: give a file name for the new archive");
+        break;
+    case TFileKind::Pipe:
+        Text = Linked ? Tr("{0}: is a link to a named pipe, not to a file: give a file name for "
+                           "the new archive")
+                      : Tr("{0}: is a named pipe, not a file: give a file name for the new "
+                           "archive");
+        break;
+    case TFileKind::Socket:
+        Text = Linked ? Tr("{0}: is a link to a socket, not to a file: give a file name for the "
+                           "new archive")
+                      : Tr("{0}: is a socket, not a file: give a file name for the new archive");
+        break;
+    default:
+        Text = Linked ? Tr("{0}: is a link to something that is not a file: give a file name "
+                           "for the new archive")
+                      : Tr("{0}: is not a file: give a file name for the new archive");
+        break;
+    }
+    return FormatText(Text, {NewPak});
+}
+
 std::string ReplacementText(const TReplacement& Replacement) {
     const std::string Index = IntToStr(Replacement.Index);
     const std::string Size = IntToStr(Replacement.Size);

@@ -4,6 +4,7 @@
 // place, in the user's language; the reasons kept as constants are marked for the catalogue and
 // read through Tr where they are used.
 
+#include "runtime/FileSystem.h"
 #include "runtime/Translation.h"
 
 #include <cstdint>
@@ -44,6 +45,8 @@ std::string SameFileText(const std::string& NewPak, const std::string& Original)
 // NEW is a file of the folder that the pack reads, or the folder itself.
 std::string NewIsInputText(const std::string& NewPak, const std::string& File);
 std::string NewIsFolderText(const std::string& NewPak, const std::string& Folder);
+// NEW, or what its link leads to, is there already and is no file: a folder, a device, a pipe.
+std::string NewNotAFileText(const std::string& NewPak, TFileKind Kind, bool Linked);
 // An entry put back: "FILE: entry N, SIZE bytes, in place" or "..., appended at OFFSET".
 struct TReplacement;
 std::string ReplacementText(const TReplacement& Replacement);

@@ -146,4 +146,80 @@ std::optional<sys::TFileId> IdentifyFile(const std::string& Name) {
     return Id;
 }
 
+namespace {
+
+// The links followed from one name before the system would say they go round.
+constexpr int kMaxLinks = 40;
+
+// The kind of file the system describes.
+TFileKind KindOf(const struct stat& Info) {
+    if (S_ISREG(Info.st_mode)) {
+        return TFileKind::File;
+    }
+    if (S_ISDIR(Info.st_mode)) {
+        return TFileKind::Folder;
+    }
+    if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode)) {
+        return TFileKind::Device;
+    }
+    if (S_ISFIFO(Info.st_mode)) {
+        return TFileKind::Pipe;
+    }
+#ifdef S_ISSOCK
+    if (S_ISSOCK(Info.st_mode)) {
+        return TFileKind::Socket;
+    }
+#endif
+    return TFileKind::Other;
+}
+
+} // namespace
+
+TNewFilePlace PlaceNewFile(const std::string& Name) {
+    const auto Fail = [&](int Errno) { throw FileError(TFileAction::Create, Name, Errno); };
+    TNewFilePlace Place{Name};
+    for (int Links = 0;; ++Links) {
+        sys::TNameKind Kind = sys::TNameKind::Missing;
+        if (sys::NameKind(Place.Path.c_str(), &Kind) != 0) {
+            Fail(errno);
+        }
+        if (Kind != sys::TNameKind::Link) {
+            break;
+        }
+        Place.Linked = true;
+        if (Links == kMaxLinks) {
+            Fail(ELOOP);
+        }
+        std::string Target;
+        if (sys::ReadLink(Place.Path.c_str(), &Target) != 0) {
+            if (errno == ENOSYS) {
+                break;
+            }
+            Fail(errno);
+        }
+        Place.Path = !Target.empty() && Target[0] == PathDelim
+                         ? Target
+                         : Place.Path.substr(0, NameStart(Place.Path)) + Target;
+    }
+    // What the name leads to is what the system finds through it: a link of the system's own
+    // (/proc/self/fd/1) may lead to a pipe that has no name to follow.
+    struct stat Info {};
+    if (sys::Stat(Name.c_str(), &Info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            Fail(errno);
+        }
+        return Place;
+    }
+    Place.Kind = KindOf(Info);
+    // A file that its links' text does not name (one removed, under /proc) has no place to be
+    // written in.
+    struct stat Found {};
+    if (Place.Kind == TFileKind::File && Place.Linked &&
+        (sys::Stat(Place.Path.c_str(), &Found) != 0 || Found.st_dev != Info.st_dev ||
+         Found.st_ino != Info.st_ino)) {
+        Place.Kind = TFileKind::Other;
+    }
+    return Place;
+}
+
 } // namespace quorvin

@@ -63,4 +63,22 @@ std::vector<TFolderItem> ListFolder(const std::string& Dir);
 // refused for a file another program or this process holds.
 std::optional<sys::TFileId> IdentifyFile(const std::string& Name);
 
+// What a name stands for once its links are followed.
+enum class TFileKind { Missing, File, Folder, Device, Pipe, Socket, Other };
+
+// Where a new file given by a name is written, and what stands there now.
+struct TNewFilePlace {
+    // The name to write: the name itself, or where its symbolic links lead, so that the links stay
+    // and lead to the new file (on Windows a link is written over as it stands).
+    std::string Path;
+    TFileKind Kind = TFileKind::Missing;
+    // The name is a symbolic link, and Kind says what it leads to.
+    bool Linked = false;
+};
+
+// Follows the links of Name, the one a new file is to have. A link that leads to nothing, in a
+// folder that exists or not, gives the name it leads to. "cannot create "NAME": REASON" when the
+// system cannot tell what stands there, or the links go round.
+TNewFilePlace PlaceNewFile(const std::string& Name);
+
 } // namespace quorvin

@@ -30,6 +30,15 @@ std::int32_t ProgressUnits(std::int64_t Bytes) {
     return static_cast<std::int32_t>((Bytes + kProgressUnit - 1) / kProgressUnit);
 }
 
+// The closing line of a pack refused.
+std::string NotWrittenText(const TPackCommandLine& Line, std::int64_t Refused) {
+    return FormatText(Line.DryRun ? TrN("{0} would not be written: {1} refusal above",
+                                        "{0} would not be written: {1} refusals above", Refused)
+                                  : TrN("{0} was not written: {1} refusal above",
+                                        "{0} was not written: {1} refusals above", Refused),
+                      {Line.NewPak, IntToStr(Refused)});
+}
+
 } // namespace
 
 TExitStatus TConsolePacker::Run(const TPackCommandLine& Line) {
@@ -56,6 +65,17 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     if (!FileExists(Line.Original)) {
         throw TArchiveRefused(TRefusalCause::NoSuchFile, Line.Original);
     }
+    // What NEW names is looked at before anything is read: a file, or a name that nothing has yet.
+    // Its links are followed, and the file they lead to is the one written, the links kept.
+    const TNewFilePlace NewPlace = PlaceNewFile(Line.NewPak);
+    if (NewPlace.Kind != TFileKind::File && NewPlace.Kind != TFileKind::Missing) {
+        const std::optional<sys::TFileId> NewId = IdentifyFile(Line.NewPak);
+        Report(NewId && NewId == IdentifyFile(Line.Folder)
+                   ? NewIsFolderText(Line.NewPak, Line.Folder)
+                   : NewNotAFileText(Line.NewPak, NewPlace.Kind, NewPlace.Linked));
+        Report(NotWrittenText(Line, 1));
+        return kFailed;
+    }
     // Shared with other readers, never written.
     TFileStream Original(Line.Original, TFileSharing::Readers);
     const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Original);
@@ -67,6 +87,7 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     }
     if (IdentifyFile(Line.NewPak) == Original.Id()) {
         Report(SameFileText(Line.NewPak, Line.Original));
+        Report(NotWrittenText(Line, 1));
         return kFailed;
     }
     const TTableSurvey Survey = SurveyTable(Original, *Header);
@@ -80,25 +101,20 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         for (const std::string& Refusal : Plan.Refused) {
             Report(Refusal);
         }
-        const auto Refused = static_cast<std::int64_t>(Plan.Refused.size());
-        Report(FormatText(Line.DryRun ? TrN("{0} would not be written: {1} refusal above",
-                                            "{0} would not be written: {1} refusals above", Refused)
-                                      : TrN("{0} was not written: {1} refusal above",
-                                            "{0} was not written: {1} refusals above", Refused),
-                          {Line.NewPak, IntToStr(Refused)}));
+        Report(NotWrittenText(Line, static_cast<std::int64_t>(Plan.Refused.size())));
         return kFailed;
     }
     for (const std::string& Warning : Plan.Warnings) {
         Report(FormatText(Tr("warning: {0}"), {Warning}));
     }
     if (!Line.DryRun) {
-        // The temporary files that packs killed before their time left beside NEW are found by
-        // one reading of its folder.
-        if (const int Removed = RemoveLeftoverTemporariesBeside(Line.NewPak); Removed > 0) {
+        // The temporary files that packs killed before their time left beside NEW (beside the
+        // file its links lead to) are found by one reading of its folder.
+        if (const int Removed = RemoveLeftoverTemporariesBeside(NewPlace.Path); Removed > 0) {
             Report(LeftoversRemovedText(Removed));
         }
         FProgress.Reset(ProgressUnits(Plan.ResultSize), Tr("MiB"));
-        WritePack(Original, Line.Original, Plan, Line.NewPak,
+        WritePack(Original, Line.Original, Plan, NewPlace.Path,
                   [this](std::int64_t Done, std::int64_t) {
                       FProgress.Show(ProgressUnits(Done));
                       StopIfAsked();

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace quorvin::test {
 namespace {
@@ -26,7 +29,7 @@ std::vector<TNewCase> NewCases() {
     return {
         {"the_original", "%|original.pak",
          "quorvin-pack: %|original.pak: it is the original archive %|original.pak: give another "
-         "name\n"},
+         "name\nquorvin-pack: %|original.pak was not written: 1 refusal above\n"},
         {"a_changed_file", "%|files|0.wav",
          "quorvin-pack: %|files|0.wav: it is %|files|0.wav" + Reads},
         {"a_file_that_holds_its_entry", "%|files|1.wav",
@@ -45,7 +48,36 @@ std::vector<TNewCase> NewCases() {
     };
 }
 
-class NewPakTest : public TPackFixture, public ::testing::WithParamInterface<TNewCase> {
+// The test's folder, and everything in it.
+class TNewPakFixture : public TPackFixture {
+protected:
+    // Text with "%" for the test's folder and "|" for a separator.
+    std::string In(std::string Text) const {
+        for (std::size_t At = 0; (At = Text.find('%', At)) != std::string::npos;
+             At += Temp.Path().size()) {
+            Text.replace(At, 1, Temp.Path());
+        }
+        std::replace(Text.begin(), Text.end(), '|', PathDelim);
+        return Text;
+    }
+
+    // Everything under the test's folder: each name with the bytes of its file, where a symbolic
+    // link points, that it is a folder, or that it is something else (a named pipe). Links are not
+    // followed.
+    std::map<std::string, std::string> Everything() const {
+        std::map<std::string, std::string> Found;
+        for (const auto& Item : fs::recursive_directory_iterator(FsPath(Temp.Path()))) {
+            const std::string Name = Utf8Path(Item.path());
+            Found[Name] = Item.is_symlink()        ? "link to " + Utf8Path(fs::read_symlink(Item))
+                          : Item.is_directory()    ? "folder"
+                          : Item.is_regular_file() ? ReadFile(Name)
+                                                   : "no file";
+        }
+        return Found;
+    }
+};
+
+class NewPakTest : public TNewPakFixture, public ::testing::WithParamInterface<TNewCase> {
 protected:
     // 0.wav changed, 1.wav as its entry holds it, 2.mp3 changed and (where links are made) a
     // symbolic link to a file outside the folder; links to them beside the folder.
@@ -78,29 +110,6 @@ protected:
 #else
     static constexpr bool kSymbolicLinks = true;
 #endif
-
-    // Text with "%" for the test's folder and "|" for a separator.
-    std::string In(std::string Text) const {
-        for (std::size_t At = 0; (At = Text.find('%', At)) != std::string::npos;
-             At += Temp.Path().size()) {
-            Text.replace(At, 1, Temp.Path());
-        }
-        std::replace(Text.begin(), Text.end(), '|', PathDelim);
-        return Text;
-    }
-
-    // Everything under the test's folder: each name with the bytes of its file, where a symbolic
-    // link points, or that it is a folder. Links are not followed.
-    std::map<std::string, std::string> Everything() const {
-        std::map<std::string, std::string> Found;
-        for (const auto& Item : fs::recursive_directory_iterator(FsPath(Temp.Path()))) {
-            const std::string Name = Utf8Path(Item.path());
-            Found[Name] = Item.is_symlink()     ? "link to " + Utf8Path(fs::read_symlink(Item))
-                          : Item.is_directory() ? "folder"
-                                                : ReadFile(Name);
-        }
-        return Found;
-    }
 };
 
 TEST_P(NewPakTest, AFileThePackReadsIsRefusedAndNothingIsWritten) {
@@ -128,6 +137,111 @@ TEST_P(NewPakTest, AFileThePackReadsIsRefusedAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NewPakTest, ::testing::ValuesIn(NewCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// NEW that stands for something already: only a file is replaced. Anything else is refused
+// before anything is read, in a dry run too; a symbolic link is followed, and the file it leads
+// to (made where it is missing) gets the new archive, the link kept.
+struct TPlaceCase {
+    const char* Name;
+    std::string NewPak; // "%" for the test's folder, "|" for a separator
+    // What the refusal says NEW is, "is a folder, not a file"; empty when NEW is written.
+    std::string Refusal;
+    // The file that holds the new archive when NEW is written.
+    std::string Written = {};
+};
+
+std::vector<TPlaceCase> PlaceCases() {
+    return {
+        {"a_folder", "%|taken", "is a folder, not a file"},
+#ifndef _WIN32
+        {"a_link_to_a_folder", "%|folder-link", "is a link to a folder, not to a file"},
+        {"a_named_pipe", "%|pipe", "is a named pipe, not a file"},
+        {"a_device", "/dev/null", "is a device, not a file"},
+        {"a_link_to_a_device", "%|null-link", "is a link to a device, not to a file"},
+        {"a_link_to_a_named_pipe", "%|pipe-link", "is a link to a named pipe, not to a file"},
+        {"a_link_to_a_file", "%|file-link", "", "%|old.pak"},
+        {"a_link_to_a_link_to_a_file", "%|chain-link", "", "%|old.pak"},
+        {"a_link_that_leads_nowhere", "%|dangling-link", "", "%|taken|made.pak"},
+#endif
+    };
+}
+
+class NewPlaceTest : public TNewPakFixture, public ::testing::WithParamInterface<TPlaceCase> {
+protected:
+    // 0.wav changed; beside the folder a folder and a file for NEW, and on POSIX systems a named
+    // pipe and links to them all and to a device.
+    void SetUp() override {
+        WriteFile(
+            Original,
+            TPakBuilder("SND").Entry(0x20, Pattern(300, 1)).Entry(0x21, Pattern(100, 3)).Build());
+        Unpack(Original, Folder);
+        WriteFile(In("%|files|0.wav"), "changed");
+        fs::create_directory(FsPath(In("%|taken")));
+        WriteFile(In("%|old.pak"), "an archive of before");
+#ifndef _WIN32
+        ASSERT_EQ(mkfifo(In("%|pipe").c_str(), 0600), 0);
+        fs::create_symlink("pipe", FsPath(In("%|pipe-link")));
+        fs::create_symlink("/dev/null", FsPath(In("%|null-link")));
+        fs::create_symlink("old.pak", FsPath(In("%|file-link")));
+        fs::create_symlink(FsPath(In("%|file-link")), FsPath(In("%|chain-link")));
+        fs::create_symlink("taken/made.pak", FsPath(In("%|dangling-link")));
+        fs::create_directory_symlink("taken", FsPath(In("%|folder-link")));
+#endif
+    }
+};
+
+TEST_P(NewPlaceTest, OnlyAFileOrANewNameIsWrittenAndALinkLeadsToIt) {
+    const TPlaceCase& Case = GetParam();
+    const std::string NewName = In(Case.NewPak);
+    const std::map<std::string, std::string> Before = Everything();
+    if (!Case.Refusal.empty()) {
+        const std::string Refusal =
+            "quorvin-pack: " + NewName + ": " + Case.Refusal +
+            ": give a file name for the new archive\nquorvin-pack: " + NewName;
+        // An original that is no archive says that it is not even looked at.
+        const struct {
+            std::vector<std::string> Args;
+            std::string Closing;
+        } Runs[] = {
+            {{Original, Folder, NewName}, " was not written: 1 refusal above\n"},
+            {{"-n", Original, Folder, NewName}, " would not be written: 1 refusal above\n"},
+            {{Folder + PathDelim + "0.wav", Folder, NewName},
+             " was not written: 1 refusal above\n"},
+        };
+        for (const auto& Run : Runs) {
+            const TResult Result = RunCli(Run.Args);
+            EXPECT_EQ(Result.Status, 2) << Result.Err;
+            EXPECT_EQ(Result.Err, Refusal + Run.Closing);
+            EXPECT_EQ(Result.Out, "");
+            EXPECT_EQ(Everything(), Before);
+        }
+#ifndef _WIN32
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#endif
+        return;
+    }
+    const TResult DryRun = RunCli({"-n", Original, Folder, NewName});
+    EXPECT_EQ(DryRun.Status, 0) << DryRun.Err;
+    EXPECT_EQ(Everything(), Before);
+    const TResult Result = RunCli({Original, Folder, NewName});
+    EXPECT_EQ(Result.Status, 0) << Result.Err;
+    EXPECT_EQ(Result.Err, "quorvin-pack: 1 entry replaced (1 in place, 0 appended)\n");
+    // The links are as they were, and only the file they lead to is new.
+    std::map<std::string, std::string> After = Everything();
+    const std::string Written = In(Case.Written);
+    EXPECT_NE(After[Written], Before.count(Written) != 0 ? Before.at(Written) : "");
+    After.erase(Written);
+    std::map<std::string, std::string> Kept = Before;
+    Kept.erase(Written);
+    EXPECT_EQ(After, Kept);
+    std::map<std::string, std::string> Expected = Unpacked(Original);
+    Expected["0.wav"] = "changed";
+    EXPECT_EQ(Unpacked(Written), Expected);
+    EXPECT_EQ(Unpacked(NewName), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, NewPlaceTest, ::testing::ValuesIn(PlaceCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -57,9 +57,10 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          {},
          2,
          "quorvin-pack: " + Original + ": it is the original archive " + Original +
-             ": give another name\n",
+             ": give another name\nquorvin-pack: " + Original +
+             " was not written: 1 refusal above\n",
          "quorvin-pack: " + Original + ": это и есть исходный архив " + Original +
-             ": укажите другое имя\n"},
+             ": укажите другое имя\nquorvin-pack: " + Original + " не записан: выше 1 отказ\n"},
         {"two entries, in place",
          {"-n", Original, Folder, NewPak},
          {{File0, Pattern(1, 9)}, {File2, Pattern(22, 9)}},
@@ -102,6 +103,16 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
              "quorvin-pack: " + Folder + " was not written: 1 refusal above\n",
          "quorvin-pack: " + Folder + ": это и есть папка " + Folder + ": укажите другое имя\n" +
              "quorvin-pack: " + Folder + " не записан: выше 1 отказ\n"},
+        {"a folder for the new archive",
+         {"-n", Original, Folder, Temp.Path()},
+         {},
+         2,
+         "quorvin-pack: " + Temp.Path() +
+             ": is a folder, not a file: give a file name for the new archive\n" +
+             "quorvin-pack: " + Temp.Path() + " would not be written: 1 refusal above\n",
+         "quorvin-pack: " + Temp.Path() +
+             ": это папка, а не файл: укажите имя файла для нового архива\n" +
+             "quorvin-pack: " + Temp.Path() + " не был бы записан: выше 1 отказ\n"},
         {"an empty record",
          {Original, Folder, NewPak},
          {{Folder + D + "1.mp3", "new"}},
