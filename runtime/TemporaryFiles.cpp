@@ -20,6 +20,20 @@ constexpr std::string_view kMark = ".quorvin-";
 // The random part: letters of one case only, as Windows takes names in either case as one.
 constexpr std::string_view kRandomLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLength = 8;
+// The longest last part of a path that file systems take, in bytes.
+constexpr std::size_t kMostNameBytes = 255;
+
+// Name cut to at most Most bytes, at the start of a UTF-8 character.
+std::string_view CutName(std::string_view Name, std::size_t Most) {
+    if (Name.size() <= Most) {
+        return Name;
+    }
+    std::size_t End = Most;
+    while (End > 0 && (static_cast<unsigned char>(Name[End]) & 0xC0) == 0x80) {
+        --End;
+    }
+    return Name.substr(0, End);
+}
 
 // Random enough that two writers never pick one name by chance, even where the system's own
 // source of randomness is a poor one: each thread's generator is seeded from it, the clock and
@@ -50,7 +64,11 @@ bool StillNamed(int Fd, const std::string& Name) {
 
 std::string TemporaryNameFor(const std::string& Path) {
     const std::size_t Last = NameStart(Path);
-    std::string Name = Path.substr(0, Last) + '.' + Path.substr(Last) + std::string(kMark);
+    // A name near the longest the file system takes has its own part shortened in the temporary
+    // one, so that a file of that name can be made, and made again over itself.
+    const std::string_view Own = CutName(std::string_view(Path).substr(Last),
+                                         kMostNameBytes - 1 - kMark.size() - kRandomLength);
+    std::string Name = Path.substr(0, Last) + '.' + std::string(Own) + std::string(kMark);
     std::uint64_t Random = NextRandom();
     for (std::size_t i = 0; i < kRandomLength; ++i) {
         // Less than the count of letters, which fits any size_t.

@@ -19,7 +19,9 @@
 
 namespace quorvin {
 
-// A new temporary name for Path, in Path's folder: another random part every call.
+// A new temporary name for Path, in Path's folder: another random part every call. It is no
+// longer than 255 bytes where Path's last part is not: that part is shortened in it where it must
+// be.
 std::string TemporaryNameFor(const std::string& Path);
 
 // Whether Name, the last part of a path, is a temporary name of this program's.

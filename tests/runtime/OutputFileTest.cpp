@@ -98,6 +98,37 @@ TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) 
     }
 }
 
+// A name of the longest the file system takes, 255 bytes, is made and made again over itself on
+// every route: its temporary name is cut short where it must be, never within a character.
+TEST(TOutputFile, MakesAndReplacesAFileOfTheLongestName) {
+    std::string TwoByteLetters;
+    while (TwoByteLetters.size() + 2 <= 254) {
+        TwoByteLetters += "\xD1\x8F"; // я
+    }
+    TwoByteLetters += "x";
+    for (const std::string& Name : {std::string(255, 'n'), TwoByteLetters}) {
+        const std::string Temporary =
+            LastPart(TemporaryNameFor(std::string("dir") + PathDelim + Name));
+        EXPECT_LE(Temporary.size(), 255u);
+        EXPECT_TRUE(IsTemporaryName(Temporary));
+        const std::string Own = Temporary.substr(1, Temporary.size() - 18);
+        EXPECT_EQ(Name.substr(0, Own.size()), Own);
+        EXPECT_NE(static_cast<unsigned char>(Name[Own.size()]) & 0xC0, 0x80u) << "cut in a letter";
+        for (const TRoute& Route : Routes()) {
+            SCOPED_TRACE(std::string(Route.Name) + ", " + std::to_string(Name.size()) + " bytes");
+            TTempDir Dir;
+            TFaultGuard Guard(Route.Faults);
+            for (const std::string Text : {"first", "second"}) {
+                TOutputFile Output(Dir / Name);
+                Output.Write(Text.data(), Text.size());
+                Output.Commit();
+            }
+            EXPECT_EQ(test::ReadFile(Dir / Name), "second");
+            EXPECT_EQ(test::ListDir(Dir.Path()), std::vector<std::string>{Name});
+        }
+    }
+}
+
 TEST(TOutputFile, LeavesNothingOfAFileThatIsNotCommitted) {
     for (const TRoute& Route : Routes()) {
         SCOPED_TRACE(Route.Name);
