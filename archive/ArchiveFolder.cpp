@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <new>
 
 namespace quorvin {
 
@@ -188,10 +187,6 @@ TConvertedBytes TArchiveFolder::Convert(std::int32_t Record, const TLook& Look) 
             FBudget.Take(ConversionFootprint(FSurvey.Header.Kind, Bytes));
         return std::make_shared<const std::vector<std::byte>>(
             ConvertPayload(FSurvey.Header.Kind, Bytes).Bytes);
-    } catch (const std::bad_alloc&) {
-        const std::string Why = NotEnoughMemoryText();
-        throw TConversionFailed(Why,
-                                FormatText(Tr("{0} cannot be made: {1}"), {Look.Found.Name, Why}));
     } catch (const TError& Error) {
         throw TConversionFailed(Error.what(), FormatText(Tr("{0} cannot be made: {1}"),
                                                          {Look.Found.Name, Error.ConsoleText()}));

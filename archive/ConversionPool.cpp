@@ -5,8 +5,6 @@
 #include "runtime/PngCodec.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace quorvin {
@@ -19,14 +17,10 @@ TConvertedPayload ConvertRead(TArchiveKind Kind, std::vector<std::byte> Bytes,
         const TConversionBudget::TShare Share =
             Budget.Take(ConversionFootprint(Kind, Result.Bytes), Stop);
         Result.Conversion = ConvertPayload(Kind, Result.Bytes, Stop);
-    } catch (const std::bad_alloc&) {
+    } catch (const TConversionWithoutMemory& Error) {
         // What the conversion took is given back as it leaves: the entry is written as it is,
         // and the run goes on.
-        Result.NotConverted = NotEnoughMemoryText();
-    } catch (const std::length_error&) {
-        // What the conversion took is given back as it leaves: the entry is written as it is,
-        // and the run goes on.
-        Result.NotConverted = NotEnoughMemoryText();
+        Result.NotConverted = Error.ConsoleText();
     } catch (const TTgaError& Error) {
         Result.NotConverted = Error.ConsoleText();
     } catch (const TModelError& Error) {

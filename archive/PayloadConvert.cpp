@@ -9,6 +9,9 @@
 #include "runtime/PngCodec.h"
 #include "runtime/Translation.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace quorvin {
 
 namespace {
@@ -38,10 +41,16 @@ std::string ConvertedExtension(TArchiveKind Kind) {
 
 TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload,
                            const TStopCheck& Stop) {
-    if (Kind == TArchiveKind::Texture) {
-        return {".png", EncodePng(ToPixelImage(DecodeTga(Payload, Stop)), Stop)};
+    try {
+        if (Kind == TArchiveKind::Texture) {
+            return {".png", EncodePng(ToPixelImage(DecodeTga(Payload, Stop)), Stop)};
+        }
+        return {".glb", WriteGlb(Read3ds(Payload, Stop), Stop)};
+    } catch (const std::bad_alloc&) {
+        throw TConversionWithoutMemory(Tr("there was not enough memory for it"));
+    } catch (const std::length_error&) {
+        throw TConversionWithoutMemory(Tr("there was not enough memory for it"));
     }
-    return {".glb", WriteGlb(Read3ds(Payload, Stop), Stop)};
 }
 
 std::int64_t MostConvertedPayload(TArchiveKind Kind) {
@@ -64,14 +73,14 @@ std::int64_t ConversionFootprint(TArchiveKind Kind, std::span<const std::byte> P
 }
 
 bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start) {
+    const std::int64_t Length = Entry.Size() - Start;
+    if (Length > MostConvertedPayload(Kind)) {
+        return false;
+    }
     try {
         if (Kind == TArchiveKind::Texture) {
             CheckTga(Entry, Start);
             return true;
-        }
-        const std::int64_t Length = Entry.Size() - Start;
-        if (Length > kMaxConvertedModel) {
-            return false;
         }
         std::vector<std::byte> Payload(static_cast<std::size_t>(Length));
         if (Entry.ReadAt(Start, Payload) != Length) {
@@ -83,10 +92,6 @@ bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start) {
     } catch (const TModelError&) {
     }
     return false;
-}
-
-std::string NotEnoughMemoryText() {
-    return Tr("there was not enough memory for it");
 }
 
 } // namespace quorvin

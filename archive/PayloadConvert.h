@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveHeader.h"
 #include "runtime/StopCheck.h"
+#include "runtime/TError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,16 @@ std::string ConvertedExtension(TArchiveKind Kind);
 
 class TEntryReader;
 
+// A conversion that could not have the memory it needed; the text says so.
+class TConversionWithoutMemory : public TError {
+public:
+    using TError::TError;
+};
+
 // The file a payload of Kind becomes. An exception of its reader or writer (TTgaError,
-// TModelError, TPngError), whose text says why, where it cannot be converted; std::bad_alloc where
-// the memory for it cannot be had. Stop is checked every few milliseconds.
+// TModelError, TPngError), whose text says why, where it cannot be converted;
+// TConversionWithoutMemory where the memory for it cannot be had, all it took given back. Stop is
+// checked every few milliseconds.
 TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload,
                            const TStopCheck& Stop = {});
 
@@ -52,12 +60,10 @@ TConversion ConvertPayload(TArchiveKind Kind, std::span<const std::byte> Payload
 // what is read of it and the file made of it, by its length.
 std::int64_t ConversionFootprint(TArchiveKind Kind, std::span<const std::byte> Payload);
 
-// Whether ConvertPayload makes a file of the entry's payload, the bytes from Start on: its image
-// or model can be read. Far cheaper than the conversion, for a listing: an image is walked as a
-// stream, no pixel made; a model is read with none of its vertices kept.
+// Whether ConvertPayload makes a file of the entry's payload, the bytes from Start on: it is no
+// longer than MostConvertedPayload, and its image or model can be read. Far cheaper than the
+// conversion, for a listing: an image is walked as a stream, no pixel made; a model is read with
+// none of its vertices kept.
 bool CanConvert(TArchiveKind Kind, TEntryReader& Entry, std::int64_t Start);
-
-// Why a conversion that ran out of memory was not made, in the user's language.
-std::string NotEnoughMemoryText();
 
 } // namespace quorvin

@@ -24,10 +24,7 @@ TEntryLook LookAtEntry(TEntryReader& Entry, const TTableSurvey& Survey, const TR
     Look.Name = Number + Found->Extension;
     Look.Skip = Found->Start;
     Look.Stored = View.Extent.Stored - Found->Start;
-    if (Mode != TPayloadMode::Convert || Look.Stored > MostConvertedPayload(Kind)) {
-        return Look;
-    }
-    if (CanConvert(Kind, Entry, Look.Skip)) {
+    if (Mode == TPayloadMode::Convert && CanConvert(Kind, Entry, Look.Skip)) {
         Look.Name = Number + ConvertedExtension(Kind);
         Look.Converts = true;
     }

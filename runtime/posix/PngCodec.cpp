@@ -212,9 +212,6 @@ TPixelImage DecodePng(std::span<const std::byte> Bytes, const TPngLimits& Limits
     Image.Width = png_get_image_width(Png, Session.Info());
     Image.Height = png_get_image_height(Png, Session.Info());
     Image.Format = TPixelFormat::Rgba;
-    if (std::uint64_t{Image.Width} * Image.Height > Limits.MostPixels) {
-        png_error(Png, "the image has more pixels than can be read");
-    }
     const std::size_t RowBytes = std::size_t{Image.Width} * 4;
     if (png_get_rowbytes(Png, Session.Info()) != RowBytes ||
         std::uint64_t{RowBytes} * Image.Height > SIZE_MAX) {

@@ -167,7 +167,8 @@ TEST(ConversionBounds, AConversionWithoutMemoryFallsBackForItsEntryAlone) {
         setrlimit(RLIMIT_AS, &Limit);
         TConversionBudget Budget(DefaultConversionBudget());
         const TConvertedPayload Result = ConvertRead(TArchiveKind::Texture, Bomb, Budget);
-        const bool FellBack = !Result.Conversion && Result.NotConverted == NotEnoughMemoryText() &&
+        const bool FellBack = !Result.Conversion &&
+                              Result.NotConverted == "there was not enough memory for it" &&
                               Result.Bytes == Bomb && Budget.HeldBytes() == 0;
         _exit(FellBack ? 0 : 1);
     }

@@ -20,12 +20,6 @@ std::span<const std::byte> BytesOf(const std::string& Text) {
     return std::as_bytes(std::span(Text));
 }
 
-std::string Le16(std::uint32_t Value) {
-    std::string Out;
-    Append3dsLE16(Out, Value);
-    return Out;
-}
-
 std::string Floats(std::initializer_list<float> Values) {
     std::string Out;
     for (const float Value : Values) {
@@ -40,7 +34,7 @@ std::string WithMesh(const std::string& Mesh, const std::string& Editor = "") {
 }
 
 std::string Vertices(int Count) {
-    std::string Body = Le16(static_cast<std::uint32_t>(Count));
+    std::string Body = LE16Of3ds(static_cast<std::uint32_t>(Count));
     for (int i = 0; i < Count; ++i) {
         Body += Floats({static_cast<float>(i), static_cast<float>(i * i), 1});
     }
@@ -49,17 +43,17 @@ std::string Vertices(int Count) {
 
 std::string Faces(std::initializer_list<std::array<std::uint16_t, 3>> List,
                   const std::string& Parts = "") {
-    std::string Body = Le16(static_cast<std::uint32_t>(List.size()));
+    std::string Body = LE16Of3ds(static_cast<std::uint32_t>(List.size()));
     for (const auto& Face : List) {
-        Body += Le16(Face[0]) + Le16(Face[1]) + Le16(Face[2]) + Le16(7);
+        Body += LE16Of3ds(Face[0]) + LE16Of3ds(Face[1]) + LE16Of3ds(Face[2]) + LE16Of3ds(7);
     }
     return Chunk3ds(0x4120, Body + Parts);
 }
 
 std::string Group(const std::string& Material, std::initializer_list<std::uint16_t> List) {
-    std::string Body = Text3ds(Material) + Le16(static_cast<std::uint32_t>(List.size()));
+    std::string Body = Text3ds(Material) + LE16Of3ds(static_cast<std::uint32_t>(List.size()));
     for (const std::uint16_t Face : List) {
-        Body += Le16(Face);
+        Body += LE16Of3ds(Face);
     }
     return Chunk3ds(0x4130, Body);
 }
@@ -78,7 +72,7 @@ TEST(Read3ds, ReadsMaterialColoursAndTransparency) {
     } Cases[] = {
         {"bytes",
          Chunk3ds(0x0011, "\x33\x66\xFF"),
-         Chunk3ds(0x0030, Le16(40)),
+         Chunk3ds(0x0030, LE16Of3ds(40)),
          {0.2f, 0.4f, 1},
          0.4f},
         {"floats",
@@ -94,12 +88,12 @@ TEST(Read3ds, ReadsMaterialColoursAndTransparency) {
         {"gamma only", Chunk3ds(0x0013, Floats({0, 1, 0})), "", {0, 1, 0}, 0},
         {"out of range",
          Chunk3ds(0x0010, Floats({2, -1, 0.5f})),
-         Chunk3ds(0x0030, Le16(150)),
+         Chunk3ds(0x0030, LE16Of3ds(150)),
          {1, 0, 0.5f},
          1},
         {"an unknown chunk first",
          Chunk3ds(0x0099, "xyz") + Chunk3ds(0x0011, std::string("\x00\x33\x00", 3)),
-         Chunk3ds(0x0099, "") + Chunk3ds(0x0030, Le16(10)),
+         Chunk3ds(0x0099, "") + Chunk3ds(0x0030, LE16Of3ds(10)),
          {0, 0.2f, 0},
          0.1f},
         {"no colour", "", "", {0, 0, 0}, 0},
@@ -156,10 +150,10 @@ TEST(Read3ds, GivesEachFaceTheMaterialOfItsGroup) {
 TEST(Read3ds, ReadsTheKeyframersHierarchy) {
     const auto Node = [](const std::string& Object, std::optional<std::uint16_t> Id,
                          std::uint16_t Parent, const std::string& Instance = "") {
-        std::string Header = Text3ds(Object) + Le16(0) + Le16(0) + Le16(Parent);
+        std::string Header = Text3ds(Object) + LE16Of3ds(0) + LE16Of3ds(0) + LE16Of3ds(Parent);
         std::string Body = Chunk3ds(0xB010, Header);
         if (Id) {
-            Body = Chunk3ds(0xB030, Le16(*Id)) + Body;
+            Body = Chunk3ds(0xB030, LE16Of3ds(*Id)) + Body;
         }
         if (!Instance.empty()) {
             Body += Chunk3ds(0xB011, Text3ds(Instance));
@@ -204,7 +198,7 @@ std::vector<TRefusal> Refusals() {
     PastParent[2] = static_cast<char>(PastParent[2] + 40); // its length runs past the mesh chunk
     std::string ShortHead = Chunk3ds(0x4110, "");
     ShortHead[2] = 5;
-    std::string Nan = Le16(1) + Floats({0, 0, 0});
+    std::string Nan = LE16Of3ds(1) + Floats({0, 0, 0});
     Nan.replace(2, 4, "\x00\x00\xC0\x7F", 4);
     return {
         {"empty", "", "it does not start with a 3D Studio main chunk"},
@@ -221,13 +215,14 @@ std::vector<TRefusal> Refusals() {
         {"faces before vertices, one past them", WithMesh(Faces({{0, 9, 2}}) + Vertices(3)),
          "a face of object \"Tri\" uses vertex 9, past its 3 vertices"},
         {"a vertex count past the chunk",
-         WithMesh(Chunk3ds(0x4110, Le16(2) + Floats({0, 0, 0})) + Faces({{0, 0, 0}})),
+         WithMesh(Chunk3ds(0x4110, LE16Of3ds(2) + Floats({0, 0, 0})) + Faces({{0, 0, 0}})),
          "a chunk is too short for what it holds"},
         {"a face count past the chunk",
-         WithMesh(Vertices(3) + Chunk3ds(0x4120, Le16(2) + Le16(0) + Le16(1) + Le16(2) + Le16(0))),
+         WithMesh(Vertices(3) + Chunk3ds(0x4120, LE16Of3ds(2) + LE16Of3ds(0) + LE16Of3ds(1) +
+                                                     LE16Of3ds(2) + LE16Of3ds(0))),
          "a chunk is too short for what it holds"},
         {"a group count past the chunk",
-         WithMesh(Vertices(3) + Faces({{0, 1, 2}}, Chunk3ds(0x4130, Text3ds("M") + Le16(5)))),
+         WithMesh(Vertices(3) + Faces({{0, 1, 2}}, Chunk3ds(0x4130, Text3ds("M") + LE16Of3ds(5)))),
          "a chunk is too short for what it holds"},
         {"a group naming a face past the faces",
          WithMesh(Vertices(3) + Faces({{0, 1, 2}}, Group("M", {0, 1}))),
@@ -236,7 +231,7 @@ std::vector<TRefusal> Refusals() {
          WithMesh(Vertices(3) + Faces({{0, 1, 2}, {0, 1, 2}}, Chunk3ds(0x4150, "1234"))),
          "a chunk is too short for what it holds"},
         {"texture coordinates for fewer vertices",
-         WithMesh(Good + Chunk3ds(0x4140, Le16(2) + Floats({0, 0, 1, 1}))),
+         WithMesh(Good + Chunk3ds(0x4140, LE16Of3ds(2) + Floats({0, 0, 1, 1}))),
          "object \"Tri\" has 2 texture coordinates for 3 vertices"},
         {"a name without its end", Main3ds(Chunk3ds(0x4000, "Tri")),
          "a chunk is too short for what it holds"},
@@ -266,7 +261,8 @@ std::vector<TRefusal> Refusals() {
                                       Group("A", {1, 0}) + Group("B", {0, 4}) + Group("C", {9}))),
          "material \"B\" of object \"Tri\" names face 4, past its 2 faces"},
         {"the texture coordinates before the faces' indices",
-         WithMesh(Vertices(3) + Faces({{0, 1, 5}}) + Chunk3ds(0x4140, Le16(1) + Floats({0, 0}))),
+         WithMesh(Vertices(3) + Faces({{0, 1, 5}}) +
+                  Chunk3ds(0x4140, LE16Of3ds(1) + Floats({0, 0}))),
          "object \"Tri\" has 1 texture coordinates for 3 vertices"},
     };
 }
@@ -371,7 +367,7 @@ TEST(Check3ds, RefusesExactlyWhatRead3dsRefuses) {
     const std::vector<std::string> Reading = {
         CrateModel(), WithMesh(Vertices(3) + Faces({{0, 1, 2}})),
         WithMesh(Faces({{0, 1, 2}}, Group("M", {0})) + Vertices(3) +
-                     Chunk3ds(0x4140, Le16(3) + Floats({0, 0, 1, 0, 0, 1})),
+                     Chunk3ds(0x4140, LE16Of3ds(3) + Floats({0, 0, 1, 0, 0, 1})),
                  Chunk3ds(0xAFFF, Chunk3ds(0xA000, Text3ds("M"))))};
     for (const std::string& Model : Reading) {
         EXPECT_EQ(OutcomeOf(Check, Model), "read");

@@ -24,12 +24,6 @@ std::span<const std::byte> BytesOf(const std::string& Text) {
     return std::as_bytes(std::span(Text));
 }
 
-std::string Le16(std::uint32_t Value) {
-    std::string Out;
-    Append3dsLE16(Out, Value);
-    return Out;
-}
-
 // -1.00000075e-36: 15 characters, the most the shortest text of a float takes.
 const float kLongest = std::bit_cast<float>(std::uint32_t{0x83AA242D});
 
@@ -49,8 +43,9 @@ std::string Bare3ds(const std::string& Editor, const std::string& Keyframer = ""
 // A mesh of one vertex, at coordinates of the longest text, and one face; with the chunks given
 // (a texture coordinate, a local frame) added.
 std::string OneFaceMesh(const std::string& Extra = "") {
-    return Chunk3ds(0x4100, Chunk3ds(0x4110, Le16(1) + Longest(3)) + Extra +
-                                Chunk3ds(0x4120, Le16(1) + Le16(0) + Le16(0) + Le16(0) + Le16(0)));
+    return Chunk3ds(0x4100, Chunk3ds(0x4110, LE16Of3ds(1) + Longest(3)) + Extra +
+                                Chunk3ds(0x4120, LE16Of3ds(1) + LE16Of3ds(0) + LE16Of3ds(0) +
+                                                     LE16Of3ds(0) + LE16Of3ds(0)));
 }
 
 std::string OneFaceObject(const std::string& Name, const std::string& Extra = "") {
@@ -69,16 +64,16 @@ std::string ManyPrimitives(int Objects) {
     for (int Material = 0; Material < 256; ++Material) {
         Editor += Chunk3ds(0xAFFF, Chunk3ds(0xA000, Text3ds(MaterialName(Material))));
     }
-    std::string Faces = Le16(257);
+    std::string Faces = LE16Of3ds(257);
     for (int Face = 0; Face < 257; ++Face) {
-        Faces += Le16(0) + Le16(0) + Le16(0) + Le16(0);
+        Faces += LE16Of3ds(0) + LE16Of3ds(0) + LE16Of3ds(0) + LE16Of3ds(0);
     }
     for (int Material = 0; Material < 256; ++Material) {
-        Faces += Chunk3ds(0x4130, Text3ds(MaterialName(Material)) + Le16(1) +
-                                      Le16(static_cast<std::uint32_t>(Material)));
+        Faces += Chunk3ds(0x4130, Text3ds(MaterialName(Material)) + LE16Of3ds(1) +
+                                      LE16Of3ds(static_cast<std::uint32_t>(Material)));
     }
-    const std::string Mesh = Chunk3ds(0x4110, Le16(1) + Longest(3)) +
-                             Chunk3ds(0x4140, Le16(1) + Longest(2)) + Chunk3ds(0x4120, Faces);
+    const std::string Mesh = Chunk3ds(0x4110, LE16Of3ds(1) + Longest(3)) +
+                             Chunk3ds(0x4140, LE16Of3ds(1) + Longest(2)) + Chunk3ds(0x4120, Faces);
     const std::string Object = Chunk3ds(0x4000, Text3ds("") + Chunk3ds(0x4100, Mesh));
     for (int i = 0; i < Objects; ++i) {
         Editor += Object;
@@ -97,8 +92,8 @@ std::string Repeated(const std::string& Chunk, int Count) {
 // Keyframer nodes of the empty name, each showing the one object of that name, whose local frame
 // is of numbers of the longest text.
 std::string ManyFramedNodes(int Count) {
-    const std::string Node =
-        Chunk3ds(0xB002, Chunk3ds(0xB010, Text3ds("") + Le16(0) + Le16(0) + Le16(0xFFFF)));
+    const std::string Node = Chunk3ds(
+        0xB002, Chunk3ds(0xB010, Text3ds("") + LE16Of3ds(0) + LE16Of3ds(0) + LE16Of3ds(0xFFFF)));
     return Bare3ds(OneFaceObject("", Chunk3ds(0x4160, Longest(12))),
                    Chunk3ds(0xB000, Repeated(Node, Count)));
 }

@@ -72,12 +72,7 @@ struct TStopped {};
 
 TEST(TextureBounds, AStopReachesThePackInsideTheReadingOfAnImage) {
     const std::string Entry = test::MakeTgaFile(TTgaKind{2, 24, 0, 0, 0, 0}, 256, 256);
-    TPixelImage Image;
-    Image.Width = 256;
-    Image.Height = 256;
-    Image.Format = TPixelFormat::Rgb;
-    Image.Pixels.assign(256 * 256 * 3, 0x21);
-    const std::vector<std::byte> Png = EncodePng(Image);
+    const std::vector<std::byte> Png = EncodePng(test::FlatRgbImage(256, 256, 0x21));
     int Checks = 0;
     EXPECT_FALSE(
         PlanTexture(AsBytes(Entry), Png, TTextureForm::Png, false, [&] { ++Checks; }).Unchanged);

@@ -115,11 +115,7 @@ constexpr int kChecksAtLeast = 300;
 #endif
 
 TEST(PngCodec, ChecksForAStopBetweenRowsAndLeavesByIt) {
-    TPixelImage Image;
-    Image.Width = 64;
-    Image.Height = 300;
-    Image.Format = TPixelFormat::Rgb;
-    Image.Pixels.assign(64 * 300 * 3, 0x55);
+    const TPixelImage Image = test::FlatRgbImage(64, 300, 0x55);
     const std::vector<std::byte> File = EncodePng(Image);
     for (const bool Writing : {true, false}) {
         int Checks = 0;

@@ -18,6 +18,13 @@ inline void Append3dsLE16(std::string& Out, std::uint32_t Value) {
     Out += static_cast<char>(Value >> 8 & 0xFF);
 }
 
+// Value as two bytes, little-endian.
+inline std::string LE16Of3ds(std::uint32_t Value) {
+    std::string Out;
+    Append3dsLE16(Out, Value);
+    return Out;
+}
+
 inline void Append3dsLE32(std::string& Out, std::uint32_t Value) {
     Append3dsLE16(Out, Value & 0xFFFF);
     Append3dsLE16(Out, Value >> 16);

@@ -4,6 +4,8 @@
 // data in stored zlib blocks. For files no encoder would write: damaged, or claiming an image their
 // data does not hold.
 
+#include "runtime/PngCodec.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,5 +74,15 @@ inline std::string Header(std::uint32_t Width, std::uint32_t Height, int Depth, 
 }
 
 inline const std::string kSignature = "\x89PNG\r\n\x1A\n";
+
+// An RGB image of Width x Height, every byte Value.
+inline TPixelImage FlatRgbImage(std::uint32_t Width, std::uint32_t Height, std::uint8_t Value) {
+    TPixelImage Image;
+    Image.Width = Width;
+    Image.Height = Height;
+    Image.Format = TPixelFormat::Rgb;
+    Image.Pixels.assign(std::size_t{Width} * Height * 3, Value);
+    return Image;
+}
 
 } // namespace quorvin::test
