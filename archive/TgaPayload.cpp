@@ -40,9 +40,11 @@ std::optional<TTgaHeader> DecodeHeader(std::span<const std::byte> Bytes) {
     if (!IsOneOf(ImageType, {1, 2, 3, 9, 10, 11}) || MapType > 1 || (Byte(17) & 0xC0) != 0) {
         return std::nullopt;
     }
+    // A map of no entries is allowed beside true-colour or grey pixels, which never look at it;
+    // a mapped image needs one for its indices.
     const bool Mapped = ImageType == 1 || ImageType == 9;
     if (MapType == 0 ? (Mapped || ReadLE16At(Bytes, 3) != 0 || MapLength != 0 || MapBits != 0)
-                     : (MapLength == 0 || !IsOneOf(MapBits, {15, 16, 24, 32}))) {
+                     : ((Mapped && MapLength == 0) || !IsOneOf(MapBits, {15, 16, 24, 32}))) {
         return std::nullopt;
     }
     const bool Grey = ImageType == 3 || ImageType == 11;

@@ -185,6 +185,16 @@ TEST(FindPayload, FindsNoneWhereNoneIsWhole) {
     }
 }
 
+TEST(FindPayload, AllowsAMapOfNoEntriesBesidePixelsThatNeverLookAtIt) {
+    // The header says a colour map of 24-bit entries follows, and gives it no entries.
+    std::string TrueColour = kTga;
+    TrueColour[1] = 1;
+    TrueColour[7] = 24;
+    std::string Mapped = {0, 1, 1, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0, 0, 0};
+    EXPECT_EQ(Find(TArchiveKind::Texture, "hdr" + TrueColour), 3);
+    EXPECT_EQ(Find(TArchiveKind::Texture, "hdr" + Mapped), std::nullopt);
+}
+
 TEST(FindPayload, FindsAnImageBeforeTheAreasOfItsFooter) {
     const std::string Extension(495, '\0');
     const std::string Tga = kTga + Extension + TgaFooter(static_cast<std::uint32_t>(kTga.size()));

@@ -47,7 +47,7 @@ std::int64_t TgaDataEnd(std::string_view Entry, std::int64_t At) {
     if (MapType == 0 && (Mapped || MapFirst != 0 || MapLength != 0 || MapBits != 0)) {
         return -1;
     }
-    if (MapType == 1 && (MapLength == 0 || !In(MapBits, {15, 16, 24, 32}))) {
+    if (MapType == 1 && ((Mapped && MapLength == 0) || !In(MapBits, {15, 16, 24, 32}))) {
         return -1;
     }
     if (Mapped || Grey ? !In(Bits, {8, 16}) : !In(Bits, {15, 16, 24, 32})) {
