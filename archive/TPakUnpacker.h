@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvin {
 
@@ -146,9 +147,9 @@ protected:
     // default.
     virtual void ShowTableCut(std::int32_t Records, std::int32_t Count);
 
-    // Count temporary files that runs killed before their time had left in the folder were
-    // removed as the run began. Nothing by default.
-    virtual void ShowLeftoversRemoved(int Count);
+    // The temporary files that runs killed before their time had left in the folder, removed as
+    // the run began, by their paths. Nothing by default.
+    virtual void ShowLeftoversRemoved(const std::vector<std::string>& Paths);
 
     // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
     // so every few milliseconds while it is copied, and as often while the conversion of the

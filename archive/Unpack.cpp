@@ -75,7 +75,7 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
     // The temporary files that runs killed before their time left are found by one reading of
     // the folder, not by a look at every name written. Those that another run leaves while this
     // one is at work are the next run's to remove.
-    if (const int Removed = RemoveLeftoverTemporaries(Dir); Removed > 0) {
+    if (const std::vector<std::string> Removed = RemoveLeftoverTemporaries(Dir); !Removed.empty()) {
         ShowLeftoversRemoved(Removed);
     }
     // A selection ends the walk at its last entry.
@@ -245,6 +245,6 @@ void TPakUnpacker::ShowKept(const TWrittenEntry&) {}
 
 void TPakUnpacker::ShowTableCut(std::int32_t, std::int32_t) {}
 
-void TPakUnpacker::ShowLeftoversRemoved(int) {}
+void TPakUnpacker::ShowLeftoversRemoved(const std::vector<std::string>&) {}
 
 } // namespace quorvin

@@ -5,6 +5,10 @@
 
 namespace quorvin {
 
+std::string LeftoverRemovedText(const std::string& Path) {
+    return FormatText(Tr("removed a temporary file left by an interrupted run: {0}"), {Path});
+}
+
 std::string LeftoversRemovedText(int Count) {
     return FormatText(TrN("removed {0} temporary file left by an interrupted run",
                           "removed {0} temporary files left by interrupted runs", Count),

@@ -10,4 +10,7 @@ namespace quorvin {
 // "removed 2 temporary files left by interrupted runs".
 std::string LeftoversRemovedText(int Count);
 
+// "removed a temporary file left by an interrupted run: PATH".
+std::string LeftoverRemovedText(const std::string& Path);
+
 } // namespace quorvin

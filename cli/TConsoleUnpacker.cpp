@@ -146,9 +146,13 @@ void TConsoleUnpacker::ShowTableCut(std::int32_t Records, std::int32_t Count) {
     Warn(TableCutText(Records, Count));
 }
 
-void TConsoleUnpacker::ShowLeftoversRemoved(int Count) {
-    if (!FQuiet) {
-        Report(LeftoversRemovedText(Count));
+void TConsoleUnpacker::ShowLeftoversRemoved(const std::vector<std::string>& Paths) {
+    if (FQuiet) {
+        Report(LeftoversRemovedText(static_cast<int>(Paths.size())));
+        return;
+    }
+    for (const std::string& Path : Paths) {
+        Report(LeftoverRemovedText(Path));
     }
 }
 

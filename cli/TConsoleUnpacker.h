@@ -63,7 +63,7 @@ protected:
     void ShowWritten(const TWrittenEntry& Entry) override;
     void ShowKept(const TWrittenEntry& Entry) override;
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
-    void ShowLeftoversRemoved(int Count) override;
+    void ShowLeftoversRemoved(const std::vector<std::string>& Paths) override;
 
 private:
     void PrintPath(const std::string& Path);

@@ -63,6 +63,15 @@ struct TFileId {
     bool operator==(const TFileId&) const = default;
 };
 
+// What tells one version of a file from another: which file it is, how long, and when it was last
+// written, to the nanosecond where the file system keeps it so finely (Windows keeps 100 ns).
+struct TFileStamp {
+    TFileId Id;
+    std::int64_t Size = 0;
+    std::int64_t WrittenNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
 // An open flag for a file opened to read that other programs may read at the same time (and on
 // POSIX systems a shared lock, LockShared, says the same). Only Windows reads it.
 #ifdef _WIN32
@@ -146,6 +155,11 @@ int NameKind(const char* Path, TNameKind* Kind);
 // unless it is absolute. Always refused on Windows (ENOSYS): a link there is taken as it stands.
 int ReadLink(const char* Path, std::string* Target);
 int Identify(int Fd, TFileId* Id);
+// Whether the file Fd, open under the name Path, may be a temporary file of this user's runs: on
+// POSIX systems, one that the user who runs the program owns; on Windows, where Fd may be -1 and
+// the name is looked at, one marked hidden, as each is made. -1 where the system cannot tell.
+int IsOwnTemporary(int Fd, const char* Path, bool* Own);
+int StampFile(int Fd, TFileStamp* Stamp);
 // Not a system call: whether the memory an entry passes through can be had.
 bool CanAllocate();
 // The bytes of memory the machine has, 0 where the system does not say.

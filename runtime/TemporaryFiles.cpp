@@ -3,6 +3,7 @@
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -105,9 +106,11 @@ TFileHandle CreateTemporary(const std::string& Name) {
 }
 
 bool RemoveStaleTemporary(const std::string& Name) {
+    bool Own = false;
     if (sys::kCreateHolds) {
         // A file its writer holds cannot be removed: the removal is refused as a sharing violation.
-        return sys::Unlink(Name.c_str()) == 0;
+        return sys::IsOwnTemporary(-1, Name.c_str(), &Own) == 0 && Own &&
+               sys::Unlink(Name.c_str()) == 0;
     }
     // Opened to write where it may be, since a file system that keeps its locks on the server
     // (NFS) grants an exclusive one only to a writer; opening changes nothing of the file.
@@ -116,7 +119,8 @@ bool RemoveStaleTemporary(const std::string& Name) {
         File = TFileHandle(sys::Open(Name.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait));
     }
     struct stat Info {};
-    if (!File || sys::FStat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    if (!File || sys::FStat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        sys::IsOwnTemporary(File.Get(), Name.c_str(), &Own) != 0 || !Own) {
         return false;
     }
     // Locked, and still under the name, the file is this process's to remove: no writer can take
@@ -130,27 +134,25 @@ bool RemoveStaleTemporary(const std::string& Name) {
 namespace {
 
 // Removes the leftovers found by reading Folder, each named Prefix + its name.
-int RemoveLeftovers(const std::string& Folder, const std::string& Prefix) {
+std::vector<std::string> RemoveLeftovers(const std::string& Folder, const std::string& Prefix) {
     std::vector<std::string> Found;
     sys::ReadFolder(Folder.c_str(), [&](std::string_view Name) {
         if (IsTemporaryName(Name)) {
             Found.push_back(Prefix + std::string(Name));
         }
     });
-    int Removed = 0;
-    for (const std::string& Name : Found) {
-        Removed += RemoveStaleTemporary(Name) ? 1 : 0;
-    }
-    return Removed;
+    std::sort(Found.begin(), Found.end());
+    std::erase_if(Found, [](const std::string& Name) { return !RemoveStaleTemporary(Name); });
+    return Found;
 }
 
 } // namespace
 
-int RemoveLeftoverTemporaries(const std::string& Folder) {
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& Folder) {
     return RemoveLeftovers(Folder, Folder + PathDelim);
 }
 
-int RemoveLeftoverTemporariesBeside(const std::string& Path) {
+std::vector<std::string> RemoveLeftoverTemporariesBeside(const std::string& Path) {
     const std::size_t Last = NameStart(Path);
     return RemoveLeftovers(Last == 0 ? std::string(".") : Path.substr(0, Last),
                            Path.substr(0, Last));

@@ -10,12 +10,15 @@
 // A writer holds its temporary file until the file has its final name: on Windows it has it open
 // shared with no one, elsewhere it holds an exclusive lock on it. A temporary file that nobody
 // holds was left by a process that ended without finishing it; a run removes those of its folder
-// when it begins (RemoveLeftoverTemporaries). One that is held is never touched.
+// once it is under way (RemoveLeftoverTemporaries). One that is held is never touched, nor one
+// that cannot be this user's: on POSIX systems a file another user owns, on Windows one that is
+// not hidden.
 
 #include "runtime/TFileHandle.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvin {
 
@@ -32,15 +35,16 @@ bool IsTemporaryName(std::string_view Name);
 // set, when it cannot: EEXIST when the name is taken, or when it was lost to a cleaner at once.
 TFileHandle CreateTemporary(const std::string& Name);
 
-// Removes the file under Name if it is a temporary file that nobody holds. True when it was
-// removed.
+// Removes the file under Name if it is a temporary file of this user's that nobody holds. True
+// when it was removed.
 bool RemoveStaleTemporary(const std::string& Name);
 
-// Removes every temporary file of this program's in Folder that nobody holds, found by one reading
-// of the folder; how many were removed. A folder that is not there, or cannot be read, holds none.
-int RemoveLeftoverTemporaries(const std::string& Folder);
+// Removes every temporary file of this program's in Folder that is this user's and that nobody
+// holds, found by one reading of the folder; the paths of those removed, in the order of their
+// names. A folder that is not there, or cannot be read, holds none.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& Folder);
 
 // The same for the folder that holds the file Path, whose name is to be written there.
-int RemoveLeftoverTemporariesBeside(const std::string& Path);
+std::vector<std::string> RemoveLeftoverTemporariesBeside(const std::string& Path);
 
 } // namespace quorvin

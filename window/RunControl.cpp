@@ -117,6 +117,13 @@ void TFrmMain::ShowProgress(std::int32_t Index, const std::string& Path) {
     RunEventsWhenDue();
 }
 
+// Listed with the files of the run, so that a file gone from the folder is accounted for.
+void TFrmMain::ShowLeftoversRemoved(const std::vector<std::string>& Paths) {
+    for (const std::string& Path : Paths) {
+        memLog.AddLine("Удалён временный файл, оставшийся от прерванного запуска: " + Path);
+    }
+}
+
 void TFrmMain::LetEventsRun() {
     RunEventsWhenDue();
 }

@@ -52,6 +52,7 @@ protected:
     void ResetProgress(std::int32_t Max) override;
     void ShowProgress(std::int32_t Index, const std::string& Path) override;
     void LetEventsRun() override;
+    void ShowLeftoversRemoved(const std::vector<std::string>& Paths) override;
 
 private:
     void StartRun();

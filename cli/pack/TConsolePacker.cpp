@@ -110,8 +110,8 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
     if (!Line.DryRun) {
         // The temporary files that packs killed before their time left beside NEW (beside the
         // file its links lead to) are found by one reading of its folder.
-        if (const int Removed = RemoveLeftoverTemporariesBeside(NewPlace.Path); Removed > 0) {
-            Report(LeftoversRemovedText(Removed));
+        for (const std::string& Path : RemoveLeftoverTemporariesBeside(NewPlace.Path)) {
+            Report(LeftoverRemovedText(Path));
         }
         FProgress.Reset(ProgressUnits(Plan.ResultSize), Tr("MiB"));
         WritePack(Original, Line.Original, Plan, NewPlace.Path,

@@ -240,6 +240,26 @@ int Identify(int Fd, TFileId* Id) {
     return 0;
 }
 
+int IsOwnTemporary(int Fd, const char*, bool* Own) {
+    struct stat Info {};
+    if (FStat(Fd, &Info) != 0) {
+        return -1;
+    }
+    *Own = Info.st_uid == ::geteuid();
+    return 0;
+}
+
+int StampFile(int Fd, TFileStamp* Stamp) {
+    struct stat Info {};
+    if (FStat(Fd, &Info) != 0) {
+        return -1;
+    }
+    *Stamp = {{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)},
+              Info.st_size,
+              std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec};
+    return 0;
+}
+
 std::uint64_t PhysicalMemory() {
     const long Pages = ::sysconf(_SC_PHYS_PAGES);
     const long PageSize = ::sysconf(_SC_PAGESIZE);

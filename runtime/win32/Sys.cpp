@@ -432,6 +432,36 @@ int Identify(int Fd, TFileId* Id) {
     return 0;
 }
 
+int IsOwnTemporary(int, const char* Path, bool* Own) {
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    const DWORD Attributes = GetFileAttributesW(Name->c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES) {
+        return FailFromLastError();
+    }
+    *Own = (Attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    return 0;
+}
+
+int StampFile(int Fd, TFileStamp* Stamp) {
+    BY_HANDLE_FILE_INFORMATION Data;
+    if (!GetFileInformationByHandle(HandleOf(Fd), &Data)) {
+        return FailFromLastError();
+    }
+    const auto Join = [](DWORD High, DWORD Low) {
+        return static_cast<std::uint64_t>(High) << 32 | Low;
+    };
+    const std::uint64_t Written =
+        Join(Data.ftLastWriteTime.dwHighDateTime, Data.ftLastWriteTime.dwLowDateTime);
+    *Stamp = {{Data.dwVolumeSerialNumber, Join(Data.nFileIndexHigh, Data.nFileIndexLow)},
+              static_cast<std::int64_t>(Join(Data.nFileSizeHigh, Data.nFileSizeLow)),
+              // From 1601 in 100 ns to 1970 in ns, as POSIX counts; wrapping past 2262.
+              static_cast<std::int64_t>((Written - 116'444'736'000'000'000u) * 100u)};
+    return 0;
+}
+
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX Status{};
     Status.dwLength = sizeof Status;

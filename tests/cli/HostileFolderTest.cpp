@@ -163,9 +163,9 @@ std::vector<TState> States() {
         {"temporary files of killed runs, of a run at work and of the user's",
          [](const TTempDir& Temp) {
              fs::create_directories(FsPath(Temp / "out"));
-             WriteFile(Temp / "out" + Sep + ".0.wav.quorvin-killed01", "a killed run's");
+             WriteLeftover(Temp / "out" + Sep + ".0.wav.quorvin-killed01", "a killed run's");
              WriteFile(Temp / "out" + Sep + ".0.wav.quorvin-atwork02", "a run's at work");
-             WriteFile(Temp / "out" + Sep + ".9.wav.quorvin-killed03", "another killed run's");
+             WriteLeftover(Temp / "out" + Sep + ".9.wav.quorvin-killed03", "another killed run's");
              WriteFile(Temp / "out" + Sep + "0.wav.partial", "the user's");
              WriteFile(Temp / "out" + Sep + ".0.wav.tmp", "the user's too");
              return PlainArchive(Temp);
@@ -355,9 +355,14 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             EXPECT_EQ(Status, Error.empty() ? kCompleted : kFailed);
             EXPECT_EQ(StdOut.Text(), OutList);
             std::string ErrText = Error.empty() ? "" : "quorvin-unpack: " + Error + "\n";
-            if (!State.Removed.empty() && !State.Refusal) {
-                ErrText = "quorvin-unpack: removed " + std::to_string(State.Removed.size()) +
-                          " temporary files left by interrupted runs\n" + ErrText;
+            if (!State.Refusal) {
+                std::string Removed;
+                for (const std::string& Name : State.Removed) {
+                    Removed += "quorvin-unpack: removed a temporary file left by an interrupted "
+                               "run: " +
+                               Out + Sep + Name + "\n";
+                }
+                ErrText = Removed + ErrText;
             }
             EXPECT_EQ(StdErr.Text(), ErrText);
         }

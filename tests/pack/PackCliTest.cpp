@@ -57,6 +57,12 @@ TEST_F(PackCliTest, TouchesNoFileOfTheUsersAndRemovesWhatKilledPacksLeft) {
             {"a pack", {Original, Folder, NewPak}, 0, true},
         });
     EXPECT_TRUE(FileExists(NewPak));
+    // A pack whose plan is refused (an empty file cannot replace an entry) writes nothing and
+    // removes nothing.
+    WriteFile(Folder + "/2.mp3", "");
+    TUserFiles::ExpectAround(
+        Temp.Path(), "new.pak",
+        {{"a pack refused in its plan", {Original, Folder, NewPak}, 2, false}});
 }
 
 TEST_F(PackCliTest, ADryRunSaysWhatWouldBeReplacedAndWritesNothing) {

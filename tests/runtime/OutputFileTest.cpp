@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quorvin {
 namespace {
@@ -167,22 +170,42 @@ TEST(TemporaryFiles, OnlyThoseLeftBehindAreRemoved) {
     }
     const std::string LeftA = TemporaryNameFor(Dir / "0.wav");
     const std::string LeftB = TemporaryNameFor(Dir / "gone.wav");
-    test::WriteFile(LeftA, "a killed run's");
-    test::WriteFile(LeftB, "another killed run's");
+    test::WriteLeftover(LeftA, "a killed run's");
+    test::WriteLeftover(LeftB, "another killed run's");
     const std::string LiveName = TemporaryNameFor(Dir / "0.wav");
     const TFileHandle Live = CreateTemporary(LiveName);
     ASSERT_TRUE(Live);
     const std::string Folder = TemporaryNameFor(Dir / "folder");
     std::filesystem::create_directory(test::FsPath(Folder));
 
-    EXPECT_EQ(RemoveLeftoverTemporaries(Dir.Path()), 2);
+    EXPECT_EQ(RemoveLeftoverTemporaries(Dir.Path()), Names({LeftA, LeftB}));
     std::vector<std::string> Expected = {LastPart(LiveName), LastPart(Folder)};
     for (const auto& [Name, Bytes] : Users) {
         EXPECT_EQ(test::ReadFile(Dir / Name), Bytes) << Name;
         Expected.push_back(Name);
     }
     EXPECT_EQ(test::ListDir(Dir.Path()), Names(Expected));
-    EXPECT_EQ(RemoveLeftoverTemporaries(Dir / "missing"), 0);
+    EXPECT_TRUE(RemoveLeftoverTemporaries(Dir / "missing").empty());
+}
+
+// A file under a temporary name that cannot be this user's is left alone: on POSIX systems one
+// that another user owns, on Windows one that is not hidden, as none of the program's is.
+TEST(TemporaryFiles, OnlyThoseOfTheUsersOwnAreRemoved) {
+    TTempDir Dir;
+    const std::string Theirs = TemporaryNameFor(Dir / "0.wav");
+    test::WriteFile(Theirs, "another user's");
+#ifndef _WIN32
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file away";
+    }
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(Theirs.c_str(), kNobody, kNobody), 0);
+#endif
+    const std::string Ours = TemporaryNameFor(Dir / "1.wav");
+    test::WriteLeftover(Ours, "a killed run's");
+    EXPECT_EQ(RemoveLeftoverTemporaries(Dir.Path()), std::vector<std::string>{Ours});
+    EXPECT_EQ(test::ReadFile(Theirs), "another user's");
+    EXPECT_FALSE(RemoveStaleTemporary(Theirs));
 }
 
 TEST(TemporaryFiles, AreHiddenNamesOfTheProgramsOwnThatNoTwoWritersShare) {

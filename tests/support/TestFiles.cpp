@@ -22,6 +22,10 @@ TTempDir::TTempDir() {
     FPath = Template;
 }
 
+void WriteLeftover(const std::string& Path, const std::string& Bytes) {
+    WriteFile(Path, Bytes);
+}
+
 int CountOpenFiles() {
     // The iterator's own descriptor is counted too, the same way every time.
     return static_cast<int>(

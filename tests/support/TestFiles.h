@@ -33,6 +33,10 @@ std::string Utf8Path(const std::filesystem::path& Path);
 std::string ReadFile(const std::string& Path);
 void WriteFile(const std::string& Path, const std::string& Bytes);
 
+// A file as an interrupted run leaves its temporary file: WriteFile, and on Windows marked hidden,
+// as every temporary file is made there.
+void WriteLeftover(const std::string& Path, const std::string& Bytes);
+
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& Path);
 

@@ -2,8 +2,11 @@
 
 // Files of a user's beside a name a program writes, each under a name that a temporary file might
 // have had once (a half-downloaded "NAME.partial", an editor's ".NAME.tmp"), and temporary files
-// of the program's own that killed runs left there. Both programs remove the latter when they
-// begin, and never touch the former, whether they go on to write or are refused.
+// of the program's own that killed runs left there. Both programs remove the latter once their run
+// is under way, naming each, and never touch the former, whether they go on to write or are
+// refused. Nor do they touch a file under a temporary name that cannot be this user's: on POSIX
+// systems one that another user owns (planted where the tests run as root), on Windows one that is
+// not hidden.
 
 #include "runtime/FileSystem.h"
 #include "tests/cli/RunCli.h"
@@ -13,6 +16,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quorvin::test {
 
@@ -30,13 +36,43 @@ public:
             WriteFile(Path(File), Bytes);
         }
         for (const std::string& File : FLeftovers) {
-            WriteFile(Path(File), "a killed run's");
+            WriteLeftover(Path(File), "a killed run's");
         }
+        const std::string Others = "." + Name + ".quorvin-0thers00";
+#ifdef _WIN32
+        FUsers.emplace_back(Others, "another user's");
+        WriteFile(Path(Others), "another user's");
+#else
+        if (::geteuid() == 0) {
+            FUsers.emplace_back(Others, "another user's");
+            WriteFile(Path(Others), "another user's");
+            if (::chown(Path(Others).c_str(), kSomeoneElse, kSomeoneElse) != 0) {
+                ADD_FAILURE() << "cannot give " << Others << " away";
+            }
+        }
+#endif
     }
 
-    // The line the program writes on standard error when it removes the leftovers.
-    static constexpr const char* kRemovedLine =
-        "removed 2 temporary files left by interrupted runs";
+    // The line the program writes on standard error for each leftover it removes.
+    std::string RemovedLine(const std::string& File) const {
+        return "removed a temporary file left by an interrupted run: " + Path(File) + "\n";
+    }
+
+    // The leftovers' lines, in any order, are all Err says of them.
+    void ExpectNamedIn(const std::string& Err, bool Removed) const {
+        for (const std::string& File : FLeftovers) {
+            EXPECT_EQ(Err.find(RemovedLine(File)) != std::string::npos, Removed) << Err;
+        }
+        const auto Count = [&](const std::string& Text) {
+            std::size_t Found = 0;
+            for (std::size_t At = Err.find(Text); At != std::string::npos;
+                 At = Err.find(Text, At + 1)) {
+                ++Found;
+            }
+            return Found;
+        };
+        EXPECT_EQ(Count("temporary file"), Removed ? FLeftovers.size() : 0u) << Err;
+    }
 
     // Every file of the user's is as it was; the leftovers are gone, or (Removed false) as they
     // were.
@@ -67,13 +103,19 @@ public:
             const TResult Result = RunCli(Run.Args);
             EXPECT_EQ(Result.Status, Run.Status) << Result.Err;
             Files.ExpectAfterwards(Run.Removed);
-            EXPECT_EQ(Result.Err.find(kRemovedLine) != std::string::npos, Run.Removed)
-                << Result.Err;
+            Files.ExpectNamedIn(Result.Err, Run.Removed);
         }
     }
 
 private:
-    std::string Path(const std::string& File) const { return FDir + PathDelim + File; }
+#ifndef _WIN32
+    // The user and group of nobody's files on Debian.
+    static constexpr uid_t kSomeoneElse = 65534;
+#endif
+
+    std::string Path(const std::string& File) const {
+        return FDir + PathDelim + File;
+    }
 
     std::string FDir;
     std::vector<std::pair<std::string, std::string>> FUsers;

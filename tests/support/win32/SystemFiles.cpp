@@ -28,6 +28,13 @@ TTempDir::TTempDir() {
     throw std::runtime_error("no temporary folder could be made");
 }
 
+void WriteLeftover(const std::string& Path, const std::string& Bytes) {
+    WriteFile(Path, Bytes);
+    if (!SetFileAttributesW(FsPath(Path).c_str(), FILE_ATTRIBUTE_HIDDEN)) {
+        throw std::runtime_error("cannot hide " + Path);
+    }
+}
+
 // The handles this process holds, counted by asking after each one: GetProcessHandleCount is
 // always 0 under Wine. Handles are handed out from the bottom up, so the count ends after a long
 // run of values that are no handle.

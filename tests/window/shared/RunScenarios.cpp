@@ -118,6 +118,26 @@ void ARunFillsTheFolderAndTheListThenComesToRest(TRunScene& S) {
     EXPECT_TRUE(S.Driver.Boxes.empty());
 }
 
+// The temporary files that killed runs left in the folder are removed as the run begins, and the
+// list names each before the files written.
+void ARunListsTheTemporaryFilesItRemoved(TRunScene& S) {
+    WriteFile(S.PakPath, TPakBuilder("SND").Entry(0x20, "a").Build());
+    fs::create_directories(FsPath(S.OutDir));
+    const std::vector<std::string> Left = {S.Out(".0.wav.quorvin-k1lled00"),
+                                           S.Out(".7.wav.quorvin-k1lled01")};
+    for (const std::string& Path : Left) {
+        WriteLeftover(Path, "a killed run's");
+    }
+    S.Start(S.PakPath, S.OutDir);
+
+    EXPECT_EQ(ListDir(S.OutDir), (std::vector<std::string>{"0.wav", "Extract.log"}));
+    const std::string Said = "Удалён временный файл, оставшийся от прерванного запуска: ";
+    EXPECT_EQ(S.Form.memLog.Lines(),
+              (std::vector<std::string>{Said + Left[0], Said + Left[1], S.Out("0.wav")}));
+    S.ExpectIdle();
+    EXPECT_TRUE(S.Driver.Boxes.empty());
+}
+
 void TheExpectedFailuresShowTheirMessage(TRunScene& S) {
     WriteFile(S.Temp / "other.pak", TPakBuilder("ZIP").Build());
     const struct {
@@ -584,6 +604,7 @@ constexpr TRunScenario kScenarios[] = {
     {"TheChoosersFillTheirBoxesAndCancelLeavesThem", TheChoosersFillTheirBoxesAndCancelLeavesThem},
     {"ADropFillsTheBoxesAndStartsNothing", ADropFillsTheBoxesAndStartsNothing},
     {"ARunFillsTheFolderAndTheListThenComesToRest", ARunFillsTheFolderAndTheListThenComesToRest},
+    {"ARunListsTheTemporaryFilesItRemoved", ARunListsTheTemporaryFilesItRemoved},
     {"TheExpectedFailuresShowTheirMessage", TheExpectedFailuresShowTheirMessage},
     {"AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown",
      AStopAnsweredNoChangesNothingAndYesEndsAfterTheEntryShown},
