@@ -311,6 +311,7 @@ TPackPlan PlanPack(TStream& Original, const TTableSurvey& Survey, const std::str
         Replacement.Kept = Candidate->Kept;
         Replacement.FileSize =
             Encoded.empty() ? File.Size() : static_cast<std::int64_t>(Encoded.size());
+        Replacement.Stamp = File.Stamp();
         Replacement.Encoded = std::move(Encoded);
         Chosen.emplace(Candidate->Index, std::move(Replacement));
     }

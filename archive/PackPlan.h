@@ -13,8 +13,13 @@
 // in front of the payload are kept. A texture may come back as NN.png, or as an NN.tga of another
 // kind than its entry's: it is written in the entry's own kind (PackTextures.h), and an image whose
 // pixels are the entry's changes nothing. Nothing is written here.
+//
+// The writer (PackWrite.h) reads each file again, and only while it is still the file the plan
+// read, as the plan read it: the plan keeps which file that was, its size and the time of its last
+// write, and a file replaced under its name or written since is refused, never packed unseen.
 
 #include "archive/TableSurvey.h"
+#include "runtime/Sys.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +46,12 @@ struct TReplacement {
     // 0 for a whole one.
     std::int64_t Kept = 0;
     std::int64_t FileSize = 0;
+    // The file as the plan read it (TFileStream::Stamp): the writer copies it only while another
+    // open of Path finds the same.
+    sys::TFileStamp Stamp;
     // The bytes that go in instead of the file's own, when it is not put back byte for byte: a
-    // texture written in the entry's own kind. FileSize is their length then.
+    // texture written in the entry's own kind. FileSize is their length then, and the file is not
+    // read again.
     std::vector<std::byte> Encoded;
     TPlacement Placement = TPlacement::InPlace;
     // The record as the result has it.

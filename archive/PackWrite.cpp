@@ -70,8 +70,10 @@ public:
             Advance(static_cast<std::int64_t>(Replacement.Encoded.size()));
             return;
         }
+        // Another file renamed to its name, or the same one written since, is not what the plan
+        // compared with its entry and placed, even where it has the size the plan saw.
         TFileStream File(Replacement.Path, TFileSharing::Readers);
-        if (File.Size() != Replacement.FileSize) {
+        if (File.Stamp() != Replacement.Stamp) {
             throw FileRefusal(TFileAction::Read, Replacement.Path, kFileChangedReason);
         }
         Copy(File, Replacement.Path, 0, Replacement.FileSize);

@@ -59,31 +59,23 @@ TFileStream::TFileStream(std::string Path, TFileSharing Sharing) : FPath(std::mo
         errno == EWOULDBLOCK) {
         ThrowOpenError(FPath, errno);
     }
-    if (sys::Identify(FHandle.Get(), &FId) != 0) {
+    if (sys::StampFile(FHandle.Get(), &FStamp) != 0) {
         ThrowOpenError(FPath, errno);
     }
-    FSize = Info.st_size;
-    FStamp = StampOf(Info);
     FCache = std::make_unique_for_overwrite<std::byte[]>(kReadAhead);
-    HeldFiles().push_back(FId);
-}
-
-TFileStream::TStamp TFileStream::StampOf(const struct stat& Info) {
-#ifdef _WIN32
-    return {static_cast<std::int64_t>(Info.st_size), static_cast<std::int64_t>(Info.st_mtime), 0};
-#else
-    return {static_cast<std::int64_t>(Info.st_size), Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec};
-#endif
+    HeldFiles().push_back(FStamp.Id);
 }
 
 bool TFileStream::Unchanged() const {
-    struct stat Info {};
-    return sys::FStat(FHandle.Get(), &Info) == 0 && StampOf(Info) == FStamp;
+    // Which file it is cannot change while it is open; what a write changes can.
+    sys::TFileStamp Now;
+    return sys::StampFile(FHandle.Get(), &Now) == 0 && Now.Size == FStamp.Size &&
+           Now.WrittenNs == FStamp.WrittenNs;
 }
 
 TFileStream::~TFileStream() {
     auto& Files = HeldFiles();
-    Files.erase(std::find(Files.begin(), Files.end(), FId));
+    Files.erase(std::find(Files.begin(), Files.end(), FStamp.Id));
 }
 
 bool TFileStream::IsHeld(const sys::TFileId& Id) {

@@ -41,7 +41,11 @@ public:
     static bool IsHeld(const sys::TFileId& Id);
 
     // Which file this stream reads, whatever name or link reached it.
-    const sys::TFileId& Id() const noexcept { return FId; }
+    const sys::TFileId& Id() const noexcept { return FStamp.Id; }
+    // The file as it was opened: which file it is, its size and the time of its last write. A
+    // later open of the same path with another stamp found another file there, or this one written
+    // since.
+    const sys::TFileStamp& Stamp() const noexcept { return FStamp; }
 
     void Seek(std::int64_t Offset) override { FPosition = Offset; }
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
@@ -50,7 +54,7 @@ public:
         return ReadAt(Buffer, Count, Offset);
     }
     std::int64_t Position() const override { return FPosition; }
-    std::int64_t Size() const override { return FSize; }
+    std::int64_t Size() const override { return FStamp.Size; }
 
     // Whether the file still has the size and the time of its last write that it had when it was
     // opened: false once anyone has written to it, cut it or grown it since, or when the system
@@ -67,23 +71,12 @@ public:
 private:
     static constexpr std::size_t kReadAhead = 64 * 1024;
 
-    // What a write to the file changes: its size, and the time of its last write (mtime), to the
-    // nanosecond where the system has it.
-    struct TStamp {
-        std::int64_t Size = 0;
-        std::int64_t Written = 0, WrittenNs = 0;
-        bool operator==(const TStamp&) const = default;
-    };
-    static TStamp StampOf(const struct stat& Info);
-
     std::int64_t ReadAt(void* Buffer, std::int64_t Count, std::int64_t Offset);
     [[noreturn]] void ThrowReadError(int Errno) const;
 
     std::string FPath;
     TFileHandle FHandle;
-    sys::TFileId FId;
-    std::int64_t FSize = 0;
-    TStamp FStamp;
+    sys::TFileStamp FStamp;
     std::int64_t FPosition = 0;
     bool FCanCopyRange = true;
 
