@@ -42,7 +42,8 @@ public:
     TPackWriter(TFileStream& Original, const std::string& OriginalPath, const TPackPlan& Plan,
                 const std::string& NewPak,
                 const std::function<void(std::int64_t, std::int64_t)>& Progress)
-        : FOriginal(Original), FOriginalPath(OriginalPath), FOutput(NewPak), FProgress(Progress),
+        : FOriginal(Original), FOriginalPath(OriginalPath),
+          FOutput(NewPak, TTakenName::Replace, TFlush::ToDisk), FProgress(Progress),
           FTotal(Plan.ResultSize) {}
 
     // Count bytes of Source from Offset on; Path names Source should fewer arrive.
@@ -96,6 +97,8 @@ private:
 
     TFileStream& FOriginal;
     const std::string& FOriginalPath;
+    // On its disk before it is under its name, as editors save: the archive may be the game's own,
+    // and must not stand empty under its name after a power loss.
     TOutputFile FOutput;
     TEntryBuffer FBuffer;
     const std::function<void(std::int64_t, std::int64_t)>& FProgress;

@@ -139,6 +139,23 @@ inline constexpr int kTemporary = 0;
 // back if the move is refused); a sharing violation is tried again as Rename tries it.
 int RenameHeld(int Fd, const char* From, const char* To);
 
+// RenameHeld that replaces nothing: EEXIST where To is taken, by whatever took it up to the moment
+// of the move. On Linux renameat2 with RENAME_NOREPLACE; where the file system lacks it, a hard
+// link under To (made only where the name is free, in one step, on NFS too) and the removal of
+// From; EOPNOTSUPP where it has neither (FAT, say). On Windows the rename through the handle, told
+// to replace nothing.
+int RenameHeldNoReplace(int Fd, const char* From, const char* To);
+
+// Writes what the system holds of the file Fd to its disk, and waits until it is there (fsync; on
+// Windows FlushFileBuffers).
+int Sync(int Fd);
+// The same for the folder Path's names: a file given its name there keeps it after a power loss.
+// Windows needs nothing of it (its file systems keep names in a journal of their own): 0 there.
+int SyncFolder(const char* Path);
+// Writes what the system holds of every file of the file system that the folder Path is on, and
+// waits until it is there (syncfs). ENOSYS on Windows, which has no such call for a user.
+int SyncFileSystem(const char* Path);
+
 // True where a new file is held for no one else to open from the moment it is made (Windows, a
 // file shared with no one); elsewhere a writer makes it its own with Lock once it has made it.
 #ifdef _WIN32
@@ -168,10 +185,12 @@ std::uint64_t PhysicalMemory();
 // Faults made on purpose, for tests: a call of the given kind, on a path that contains PathPart
 // (or on a descriptor opened from such a path), fails with Errno once Skip such calls have gone
 // through, Times calls in a row (0: every call from then on). Faults made for Open apply to
-// OpenTemporary as well, those for Rename to RenameHeld; a descriptor from Duplicate is matched by
-// the path of the one it copies. A failing close still releases its descriptor, as a real one does.
-// With Errno 0 the call does not fail but is held back by Delay first, as on a slow disk.
-// OpenTemporary and LinkTemporary match the name the file is to have, and a descriptor from
+// OpenTemporary as well, those for Rename to RenameHeld and RenameHeldNoReplace (where they stand
+// for renameat2; its link is a Link), those for Sync to SyncFolder and SyncFileSystem; a descriptor
+// from Duplicate is matched by the path of the one it copies. A failing close still releases its
+// descriptor, as a real one does. With Errno 0 the call does not fail but is held back by Delay
+// first, as on a slow disk, and then Meanwhile runs, as another program might act at that very
+// moment. OpenTemporary and LinkTemporary match the name the file is to have, and a descriptor from
 // OpenTemporary is matched by that name as well.
 enum class TCall {
     Open,
@@ -187,6 +206,7 @@ enum class TCall {
     Duplicate,
     Link,
     Allocate,
+    Sync,
 };
 
 struct TFault {
@@ -196,6 +216,7 @@ struct TFault {
     int Skip = 0;
     std::chrono::milliseconds Delay = {};
     int Times = 0;
+    std::function<void()> Meanwhile = {};
 };
 
 // Arms the faults; an empty list disarms them.

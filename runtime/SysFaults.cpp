@@ -49,6 +49,9 @@ bool Faulted(TCall Call, std::string_view Path) {
         }
         if (Fault.Errno == 0) {
             std::this_thread::sleep_for(Fault.Delay);
+            if (Fault.Meanwhile) {
+                Fault.Meanwhile();
+            }
             continue;
         }
         if (Fault.Times < 0) {

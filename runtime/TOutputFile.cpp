@@ -1,5 +1,6 @@
 #include "runtime/TOutputFile.h"
 
+#include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
 #include "runtime/TFileStream.h"
@@ -56,8 +57,8 @@ TNameTaken::TNameTaken(const std::string& Path)
 
 // The file is made first, as the system would be asked to make it under its name; what the name
 // stands for is looked at after, and on Linux only once the file is to have the name.
-TOutputFile::TOutputFile(std::string Path, TTakenName Taken)
-    : FPath(std::move(Path)), FTaken(Taken) {
+TOutputFile::TOutputFile(std::string Path, TTakenName Taken, TFlush Flush)
+    : FPath(std::move(Path)), FTaken(Taken), FFlush(Flush) {
     FHandle = TFileHandle(sys::OpenTemporary(FPath.c_str()));
     FUnnamed = static_cast<bool>(FHandle);
     if (FUnnamed) {
@@ -165,15 +166,36 @@ void TOutputFile::Write(const void* Data, std::size_t Count) {
 }
 
 void TOutputFile::Commit() {
+    // What is renamed before it is closed is flushed first, whatever was asked (RenameIntoPlace).
+    if (FFlush == TFlush::ToDisk || (!FUnnamed && !sys::kCreateHolds)) {
+        FlushToDisk();
+    }
     if (FUnnamed) {
         CommitUnnamed();
     } else {
-        if (FTaken == TTakenName::Keep && NameIsTaken(FPath)) {
-            throw TNameTaken(FPath);
-        }
         RenameIntoPlace();
     }
     FCommitted = true;
+    if (FFlush == TFlush::ToDisk) {
+        FlushFolder();
+    }
+}
+
+// Before the file has its name: an error leaves the earlier file as it was.
+void TOutputFile::FlushToDisk() {
+    if (sys::Sync(FHandle.Get()) != 0) {
+        ThrowWriteError(errno);
+    }
+}
+
+// The file has its name already, and keeps it: an error says that the name may not outlast a
+// power loss. A file system that cannot flush a folder's names (EINVAL) keeps them as it will.
+void TOutputFile::FlushFolder() {
+    const std::size_t Last = NameStart(FPath);
+    const std::string Folder = Last == 0 ? std::string(".") : FPath.substr(0, Last);
+    if (sys::SyncFolder(Folder.c_str()) != 0 && errno != EINVAL) {
+        ThrowWriteError(errno);
+    }
 }
 
 void TOutputFile::CommitUnnamed() {
@@ -213,20 +235,40 @@ void TOutputFile::RenameIntoPlace() {
         if (const int Error = FHandle.Close(); Error != 0) {
             ThrowWriteError(Error);
         }
-        if (sys::RenameHeld(Holder.Get(), FTemporary.c_str(), FPath.c_str()) != 0) {
+        MoveHeld(Holder.Get());
+        return;
+    }
+    // A file system that keeps its locks on the server (NFS) lets a lock go at the close of any
+    // descriptor of the file: the file is renamed first, and closed after. Its bytes were flushed
+    // to the disk before (Commit), while the earlier file stood: a close that fails after can have
+    // lost none of them, and the name is never taken back from a file that replaced another.
+    MoveHeld(FHandle.Get());
+    FHandle.Close();
+}
+
+void TOutputFile::MoveHeld(int Fd) {
+    if (FTaken == TTakenName::Replace) {
+        if (sys::RenameHeld(Fd, FTemporary.c_str(), FPath.c_str()) != 0) {
             ThrowCreateError(FPath, errno);
         }
         FTemporary.clear();
         return;
     }
-    // A file system that keeps its locks on the server (NFS) lets a lock go at the close of any
-    // descriptor of the file: the file is renamed first, and a close that fails takes the name
-    // back.
-    if (sys::RenameHeld(FHandle.Get(), FTemporary.c_str(), FPath.c_str()) != 0) {
+    int Moved = sys::RenameHeldNoReplace(Fd, FTemporary.c_str(), FPath.c_str());
+    if (Moved != 0 && errno == EOPNOTSUPP) {
+        // A file system that can neither rename nor link without replacing: a look just before.
+        if (NameIsTaken(FPath)) {
+            throw TNameTaken(FPath);
+        }
+        Moved = sys::RenameHeld(Fd, FTemporary.c_str(), FPath.c_str());
+    }
+    if (Moved != 0) {
+        if (errno == EEXIST) {
+            throw TNameTaken(FPath);
+        }
         ThrowCreateError(FPath, errno);
     }
     FTemporary.clear();
-    CloseNamed();
 }
 
 // What a failed close lost is missing from the file: it does not stay under the name.

@@ -17,6 +17,11 @@
 // A new name costs no look at all: what the name stands for is looked at only when the system
 // refuses to give it. On Linux that is when Commit names the unnamed file, so that a name held,
 // or a folder, is refused by Commit there; elsewhere it is before anything is written.
+//
+// Where the file is renamed before it is closed (a temporary file beside the name, elsewhere than
+// on Windows: see RenameIntoPlace), its bytes are flushed to the disk first, so that an error
+// is met while the earlier file still stands. TFlush::ToDisk does the same on every route, and
+// flushes the folder's names after: the file is under its name after a power loss too, whole.
 
 #include "runtime/TError.h"
 #include "runtime/TFileHandle.h"
@@ -32,6 +37,12 @@ enum class TTakenName {
     Keep,    // what has the name stays as it is, and the file is not made: TNameTaken
 };
 
+// Whether a file is flushed to its disk before it takes its name (and its folder after).
+enum class TFlush {
+    Cached, // the system writes it when it will, as it writes every other file
+    ToDisk, // it is on the disk before it is under its name
+};
+
 // The name of a file made with TTakenName::Keep was taken, by a file, a folder, a link or anything
 // else: nothing of it was changed.
 class TNameTaken : public TError {
@@ -45,7 +56,8 @@ public:
     // name, or when the file under the name is held by another program or is an archive this
     // process is reading: such a file is never replaced (on Linux its name is refused by Commit,
     // see above).
-    explicit TOutputFile(std::string Path, TTakenName Taken = TTakenName::Replace);
+    explicit TOutputFile(std::string Path, TTakenName Taken = TTakenName::Replace,
+                         TFlush Flush = TFlush::Cached);
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
     ~TOutputFile();
@@ -54,8 +66,8 @@ public:
 
     // Puts the file under its name. Refuses the name, as the constructor does, where the file was
     // unnamed and the name is taken. With TTakenName::Keep, a name taken meanwhile is left to
-    // what took it, by the system's own refusal to link over it; only on a file system that makes
-    // no unnamed files is that a look just before the file is renamed.
+    // what took it, by the system's own refusal to link or rename over it; only on a file system
+    // that has neither (FAT) is that a look just before the file is renamed.
     void Commit();
 
     // The temporary file being written right now under a name of its own, if any: a name a signal
@@ -75,11 +87,16 @@ private:
     void LinkTemporary();
     void CommitUnnamed();
     void RenameIntoPlace();
+    // Renames the temporary file to FPath, over what has the name unless FTaken is Keep.
+    void MoveHeld(int Fd);
     void CloseNamed();
+    void FlushToDisk();
+    void FlushFolder();
     void SetInProgress(bool Writing) noexcept;
 
     std::string FPath;
     TTakenName FTaken;
+    TFlush FFlush;
     // The temporary file under its own name, once there is one; empty for none.
     std::string FTemporary;
     TFileHandle FHandle;

@@ -197,6 +197,59 @@ int RenameHeld(int, const char* From, const char* To) {
     return Rename(From, To);
 }
 
+int RenameHeldNoReplace(int, const char* From, const char* To) {
+    const int Renamed = Faulted(TCall::Rename, To) ? -1 : Retry([&] {
+        return ::renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE);
+    });
+    if (Renamed == 0 || (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
+        return Renamed;
+    }
+    if (Faulted(TCall::Link, To) || Retry([&] { return ::link(From, To); }) != 0) {
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+            errno = EOPNOTSUPP;
+        }
+        return -1;
+    }
+    // The file has both names now; a temporary one left behind is the next run's to remove.
+    Unlink(From);
+    return 0;
+}
+
+int Sync(int Fd) {
+    if (Faulted(TCall::Sync, Fd)) {
+        return -1;
+    }
+    return Retry([&] { return ::fsync(Fd); });
+}
+
+namespace {
+
+// Path's folder open to read, for one of its calls: -1 where it cannot be.
+template <class TCallOnFolder> int OnFolder(const char* Path, TCallOnFolder Call) {
+    if (Faulted(TCall::Sync, Path)) {
+        return -1;
+    }
+    const int Fd = Retry([&] { return ::open(Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (Fd < 0) {
+        return -1;
+    }
+    const int Result = Retry([&] { return Call(Fd); });
+    const int Error = errno;
+    ::close(Fd);
+    errno = Error;
+    return Result;
+}
+
+} // namespace
+
+int SyncFolder(const char* Path) {
+    return OnFolder(Path, ::fsync);
+}
+
+int SyncFileSystem(const char* Path) {
+    return OnFolder(Path, ::syncfs);
+}
+
 int NameKind(const char* Path, TNameKind* Kind) {
     struct stat Info {};
     if (Retry([&] { return ::lstat(Path, &Info); }) != 0) {

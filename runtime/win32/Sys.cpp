@@ -91,12 +91,13 @@ bool MarkForRemoval(HANDLE Handle, bool Remove) {
                                       sizeof Disposition) != 0;
 }
 
-// Moves the file Handle (open with DELETE access) to Target, replacing what Target names.
-bool RenameByHandle(HANDLE Handle, const std::wstring& Target) {
+// Moves the file Handle (open with DELETE access) to Target, replacing what Target names unless
+// told not to.
+bool RenameByHandle(HANDLE Handle, const std::wstring& Target, bool Replace = true) {
     const std::size_t Bytes = sizeof(FILE_RENAME_INFO) + Target.size() * sizeof(wchar_t);
     std::vector<std::byte> Block(Bytes);
     auto* Info = reinterpret_cast<FILE_RENAME_INFO*>(Block.data());
-    Info->ReplaceIfExists = TRUE;
+    Info->ReplaceIfExists = Replace ? TRUE : FALSE;
     Info->RootDirectory = nullptr;
     Info->FileNameLength = static_cast<DWORD>(Target.size() * sizeof(wchar_t));
     std::copy(Target.begin(), Target.end(), Info->FileName);
@@ -305,9 +306,11 @@ int Rename(const char* From, const char* To) {
     });
 }
 
+namespace {
+
 // Through the handle, which the file has been open by since it was made: nobody else can take it
 // between its writing and its naming.
-int RenameHeld(int Fd, const char*, const char* To) {
+int MoveHeld(int Fd, const char* To, bool Replace) {
     const auto Target = WideName(To);
     if (!Target) {
         return -1;
@@ -320,9 +323,9 @@ int RenameHeld(int Fd, const char*, const char* To) {
         return FailFromLastError();
     }
     const int Result = WaitOutSharing([&] {
-        return Faulted(TCall::Rename, To)        ? -1
-               : RenameByHandle(Handle, *Target) ? 0
-                                                 : FailFromLastError();
+        return Faulted(TCall::Rename, To)                 ? -1
+               : RenameByHandle(Handle, *Target, Replace) ? 0
+                                                          : FailFromLastError();
     });
     if (Result != 0) {
         const int Error = errno;
@@ -330,6 +333,35 @@ int RenameHeld(int Fd, const char*, const char* To) {
         errno = Error;
     }
     return Result;
+}
+
+} // namespace
+
+int RenameHeld(int Fd, const char*, const char* To) {
+    return MoveHeld(Fd, To, true);
+}
+
+int RenameHeldNoReplace(int Fd, const char*, const char* To) {
+    return MoveHeld(Fd, To, false);
+}
+
+int Sync(int Fd) {
+    if (Faulted(TCall::Sync, Fd)) {
+        return -1;
+    }
+    return FlushFileBuffers(HandleOf(Fd)) ? 0 : FailFromLastError();
+}
+
+int SyncFolder(const char* Path) {
+    return Faulted(TCall::Sync, Path) ? -1 : 0;
+}
+
+int SyncFileSystem(const char* Path) {
+    if (Faulted(TCall::Sync, Path)) {
+        return -1;
+    }
+    errno = ENOSYS;
+    return -1;
 }
 
 int Unlink(const char* Path) {

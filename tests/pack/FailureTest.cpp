@@ -27,6 +27,11 @@ std::vector<TFailureCase> FailureCases() {
          Nothing,
          {{sys::TCall::Write, ENOSPC, "new.pak"}, {sys::TCall::CopyFileRange, ENOSPC, "new.pak"}},
          "cannot write \"%|new.pak\": Disk full"},
+        // The new archive is flushed to its disk before it has its name.
+        {"flush_failed",
+         Nothing,
+         {{sys::TCall::Sync, EIO, "new.pak"}},
+         "cannot write \"%|new.pak\": " + ReasonText(EIO)},
         {"original_unreadable",
          Nothing,
          // The system declines to copy (a fault of the target's): the bytes go through a buffer.

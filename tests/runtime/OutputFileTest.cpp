@@ -280,6 +280,13 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
          "Permission denied",
          false},
         {"close", {{TCall::Close, EIO, "out"}}, "I/O error 5", true},
+#ifndef _WIN32
+        // Renamed before it is closed, the file is flushed to its disk first.
+        {"flush of the temporary",
+         {{TCall::OpenTemporary, EOPNOTSUPP}, {TCall::Sync, EIO, "out"}},
+         "I/O error 5",
+         true},
+#endif
         // A file whose name is taken is held through a copy of its descriptor while it is
         // renamed over the name.
         {"copy of the temporary's descriptor",
@@ -330,6 +337,136 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
             if (Taken) {
                 EXPECT_EQ(test::ReadFile(Dir / "out"), "old");
             }
+        }
+    }
+}
+
+// TFlush::ToDisk flushes the file before it has its name (an error leaves an earlier file as it
+// was) and its folder after (an error says so, the file in place); a file written as every other
+// is flushed only where it is renamed before it is closed.
+TEST(TOutputFile, IsOnItsDiskBeforeItHasItsNameWhereAskedOrRenamedBeforeItsClose) {
+    using sys::TCall;
+    const bool RenamedBeforeClose = !sys::kCreateHolds;
+    const struct {
+        const char* Name;
+        bool Temporary;
+        TFlush Flush;
+        int Skip; // flushes that go through before the one that fails
+        bool Fails;
+        bool InPlace; // the new file has its name all the same
+    } Cases[] = {
+        {"unnamed file, cached", false, TFlush::Cached, 0, false, true},
+        {"unnamed file, to disk", false, TFlush::ToDisk, 0, true, false},
+        {"unnamed file, to disk, its folder", false, TFlush::ToDisk, 1, true, true},
+        {"temporary file, cached", true, TFlush::Cached, 0, RenamedBeforeClose,
+         !RenamedBeforeClose},
+        {"temporary file, to disk", true, TFlush::ToDisk, 0, true, false},
+        {"temporary file, to disk, its folder", true, TFlush::ToDisk, 1, true, true},
+    };
+    for (const auto& Case : Cases) {
+        for (const bool Taken : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Taken ? ", taken name" : ", new name"));
+            TTempDir Dir;
+            if (Taken) {
+                test::WriteFile(Dir / "out", "old");
+            }
+            std::vector<sys::TFault> Faults = {{TCall::Sync, EIO, "", Case.Skip}};
+            if (Case.Temporary) {
+                Faults.push_back({TCall::OpenTemporary, EOPNOTSUPP});
+            }
+            std::string Error;
+            {
+                TFaultGuard Guard(Faults);
+                Error = ErrorOf([&] {
+                    TOutputFile Output(Dir / "out", TTakenName::Replace, Case.Flush);
+                    Output.Write("new", 3);
+                    Output.Commit();
+                });
+            }
+            EXPECT_EQ(Error, Case.Fails ? "Cannot write file \"" + (Dir / "out") + "\". I/O error 5"
+                                        : "(no error)");
+            EXPECT_EQ(test::ListDir(Dir.Path()), Names({Taken || Case.InPlace ? "out" : ""}));
+            if (Taken || Case.InPlace) {
+                EXPECT_EQ(test::ReadFile(Dir / "out"), Case.InPlace ? "new" : "old");
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// Renamed before it is closed, and flushed before that, a file that replaced another keeps the
+// name whatever its close says: nothing of it can be lost then, and the earlier file is gone.
+TEST(TOutputFile, ACloseThatFailsAfterTheRenameTakesNothingAway) {
+    TTempDir Dir;
+    test::WriteFile(Dir / "out", "old");
+    {
+        TFaultGuard Guard(
+            {{sys::TCall::OpenTemporary, EOPNOTSUPP}, {sys::TCall::Close, EIO, "out"}});
+        TOutputFile Output(Dir / "out");
+        Output.Write("new", 3);
+        Output.Commit();
+    }
+    EXPECT_EQ(test::ListDir(Dir.Path()), Names({"out"}));
+    EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
+}
+#endif
+
+// With TTakenName::Keep a name taken at the very moment the file is renamed to it stays with what
+// took it, however the file system renames without replacing: renameat2, a hard link, or (on a
+// file system that has neither) only a look just before, which leaves that moment open.
+TEST(TOutputFile, KeepsANameTakenAtTheMomentOfItsRename) {
+    using sys::TCall;
+    const std::string Sep(1, PathDelim);
+    const struct {
+        const char* Name;
+        std::vector<sys::TFault> Faults;
+        bool SeesTheMoment;
+        int RenamesBefore = 0; // calls of the rename kind before the one that moves the file
+    } Ways[] = {
+        {"a rename that replaces nothing", {}, true},
+#ifndef _WIN32
+        {"a hard link", {{TCall::Rename, EINVAL, Sep + "out", 0, {}, 1}}, true},
+        {"a look, then a rename",
+         {{TCall::Rename, EINVAL, Sep + "out", 0, {}, 1}, {TCall::Link, EPERM, Sep + "out"}},
+         false,
+         1},
+#endif
+    };
+    for (const auto& Way : Ways) {
+        for (const int When : {0, 1, 2}) { // nobody takes it, before the commit, at the rename
+            SCOPED_TRACE(std::string(Way.Name) + ", taken " +
+                         (When == 0   ? "by nobody"
+                          : When == 1 ? "before"
+                                      : "at the rename"));
+            TTempDir Dir;
+            const std::string Out = Dir / "out";
+            std::vector<sys::TFault> Faults = {{TCall::OpenTemporary, EOPNOTSUPP}};
+            if (When == 2) {
+                Faults.push_back({TCall::Rename, 0, Sep + "out", Way.RenamesBefore, {}, 0, [&] {
+                                      test::WriteFile(Out, "theirs");
+                                  }});
+            }
+            Faults.insert(Faults.end(), Way.Faults.begin(), Way.Faults.end());
+            std::string Error;
+            {
+                TFaultGuard Guard(Faults);
+                Error = ErrorOf([&] {
+                    TOutputFile Output(Out, TTakenName::Keep);
+                    Output.Write("new", 3);
+                    if (When == 1) {
+                        test::WriteFile(Out, "theirs");
+                    }
+                    Output.Commit();
+                });
+            }
+            if (When == 2 && !Way.SeesTheMoment) {
+                EXPECT_EQ(test::ReadFile(Out), "new"); // the one moment it cannot see
+                continue;
+            }
+            EXPECT_EQ(Error,
+                      When == 0 ? "(no error)" : "Cannot create file \"" + Out + "\". File exists");
+            EXPECT_EQ(test::ReadFile(Out), When == 0 ? "new" : "theirs");
+            EXPECT_EQ(test::ListDir(Dir.Path()), Names({"out"}));
         }
     }
 }
