@@ -120,6 +120,10 @@ public:
     // instead of replacing it: its entry is passed over, and not logged.
     void KeepOldFiles(bool Keep) { FKeepOldFiles = Keep; }
 
+    // Whether the next runs write every file they made to its disk, and wait until it is there,
+    // before the log's finish line: the files then outlast a power loss that comes after it.
+    void FlushAtEnd(bool Flush) { FFlushAtEnd = Flush; }
+
 protected:
     // Shows one of the two expected failures and returns once the user has seen it.
     virtual void ShowError(const std::string& Msg) = 0;
@@ -177,6 +181,9 @@ private:
     bool FCutHeaders = false;
     bool FConvert = false;
     bool FKeepOldFiles = false;
+    bool FFlushAtEnd = false;
+    // The files this run has written, kept where it is to flush them at its end.
+    std::vector<std::string> FWritten;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

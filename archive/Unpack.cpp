@@ -56,7 +56,11 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     const TFolderFailure Folder = ForceDirectories(Dir);
     CheckLog(Dir);
     WriteStartLine(Dir, Folder);
+    FWritten.clear();
     ExtractEntries(Stream, Dir, Buffer);
+    if (FFlushAtEnd) {
+        FlushToDisk(Dir, FWritten);
+    }
     WriteLog(Dir, kFinishLine);
 }
 
@@ -102,6 +106,9 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
         WriteLog(Dir, EntryLine(Entry.Name, Pending.RecordOffset, Entry.Record));
         if (Entry.Extent.IsDamaged()) {
             ++FDamage.IncompleteFiles;
+        }
+        if (FFlushAtEnd) {
+            FWritten.push_back(Entry.Path);
         }
         ShowWritten(Entry);
     };

@@ -13,24 +13,38 @@ namespace quorvin {
 
 namespace {
 
-enum TOption { List, Test, Tsv, CutHeaders, Convert, KeepOldFiles, Quiet, Verbose, Help, Version };
+enum TOption {
+    List,
+    Test,
+    Tsv,
+    CutHeaders,
+    Convert,
+    KeepOldFiles,
+    Sync,
+    Quiet,
+    Verbose,
+    Help,
+    Version
+};
 
 constexpr TOptionName kOptions[] = {
     {"list", 'l', List},        {"test", 't', Test},
     {"tsv", '\0', Tsv},         {"cut-headers", '\0', CutHeaders},
     {"convert", '\0', Convert}, {"keep-old-files", 'k', KeepOldFiles},
-    {"quiet", 'q', Quiet},      {"verbose", 'v', Verbose},
-    {"help", 'h', Help},        {"version", '\0', Version},
+    {"sync", '\0', Sync},       {"quiet", 'q', Quiet},
+    {"verbose", 'v', Verbose},  {"help", 'h', Help},
+    {"version", '\0', Version},
 };
 
 struct TSeen {
     bool List = false, Test = false, Tsv = false, CutHeaders = false, Convert = false,
-         KeepOldFiles = false, Quiet = false, Verbose = false, Help = false, Version = false;
+         KeepOldFiles = false, Sync = false, Quiet = false, Verbose = false, Help = false,
+         Version = false;
 
     void Set(int Option) {
         // In the order of TOption.
-        bool* const Flags[] = {&List,         &Test,  &Tsv,     &CutHeaders, &Convert,
-                               &KeepOldFiles, &Quiet, &Verbose, &Help,       &Version};
+        bool* const Flags[] = {&List, &Test,  &Tsv,     &CutHeaders, &Convert, &KeepOldFiles,
+                               &Sync, &Quiet, &Verbose, &Help,       &Version};
         *Flags[Option] = true;
     }
 };
@@ -65,6 +79,9 @@ void CheckCombination(const TSeen& Seen, std::size_t Operands) {
     }
     if (Seen.KeepOldFiles && (Seen.List || Seen.Test)) {
         throw TUsageError(Tr("--keep-old-files goes with unpacking only"));
+    }
+    if (Seen.Sync && (Seen.List || Seen.Test)) {
+        throw TUsageError(Tr("--sync goes with unpacking only"));
     }
     if (Seen.Quiet && Seen.Verbose) {
         throw TUsageError(Tr("--quiet and --verbose cannot be given together"));
@@ -148,6 +165,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     Line.CutHeaders = Seen.CutHeaders || Seen.Convert;
     Line.Convert = Seen.Convert;
     Line.KeepOldFiles = Seen.KeepOldFiles;
+    Line.Sync = Seen.Sync;
     Line.Quiet = Seen.Quiet;
     Line.Verbose = Seen.Verbose;
     Line.Archive = Operands[0];

@@ -27,6 +27,8 @@ struct TCommandLine {
     bool Convert = false;
     // Every name that is taken in the folder stays as it is: its entry is passed over.
     bool KeepOldFiles = false;
+    // Every file written is on its disk before the run ends.
+    bool Sync = false;
     // Nothing but errors and warnings.
     bool Quiet = false;
     // Every detail: with --test, each pair of entries that share bytes.

@@ -110,6 +110,7 @@ int Main(const std::vector<std::string>& Args) {
     Unpacker.CutHeaders(Line.CutHeaders);
     Unpacker.ConvertPayloads(Line.Convert);
     Unpacker.KeepOldFiles(Line.KeepOldFiles);
+    Unpacker.FlushAtEnd(Line.Sync);
     const TStopTarget StopTarget(Unpacker);
     CatchStopSignals();
 

@@ -222,4 +222,22 @@ TNewFilePlace PlaceNewFile(const std::string& Name) {
     return Place;
 }
 
+void FlushToDisk(const std::string& Folder, const std::vector<std::string>& Paths) {
+    if (sys::SyncFileSystem(Folder.c_str()) == 0) {
+        return;
+    }
+    if (errno != ENOSYS) {
+        throw FileError(TFileAction::Write, Folder, errno);
+    }
+    for (const std::string& Path : Paths) {
+        const TFileHandle File(sys::Open(Path.c_str(), O_WRONLY | sys::kShareAll));
+        if (!File || sys::Sync(File.Get()) != 0) {
+            throw FileError(TFileAction::Write, Path, errno);
+        }
+    }
+    if (sys::SyncFolder(Folder.c_str()) != 0) {
+        throw FileError(TFileAction::Write, Folder, errno);
+    }
+}
+
 } // namespace quorvin

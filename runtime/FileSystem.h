@@ -76,6 +76,12 @@ struct TNewFilePlace {
     bool Linked = false;
 };
 
+// Writes the files Paths, all of them in the folder Folder, to their disk, and Folder's names, and
+// waits until they are there: one flush of the whole file system where the system has one for a
+// user (Linux), otherwise each file's and the folder's. "cannot write "PATH": REASON" for the
+// first that fails.
+void FlushToDisk(const std::string& Folder, const std::vector<std::string>& Paths);
+
 // Follows the links of Name, the one a new file is to have. A link that leads to nothing, in a
 // folder that exists or not, gives the name it leads to. "cannot create "NAME": REASON" when the
 // system cannot tell what stands there, or the links go round.

@@ -21,7 +21,8 @@ struct TWanted {
     TCommand Command;
     std::string Archive, Folder;
     std::vector<TPick> Entries = {};
-    bool Tsv = false, CutHeaders = false, Quiet = false, Verbose = false, Convert = false;
+    bool Tsv = false, CutHeaders = false, Quiet = false, Verbose = false, Convert = false,
+         Sync = false;
 };
 
 void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
@@ -43,6 +44,7 @@ void ExpectLine(const std::vector<std::string>& Args, const TWanted& Want) {
     EXPECT_EQ(Line.Convert, Want.Convert) << Shown;
     EXPECT_EQ(Line.Quiet, Want.Quiet) << Shown;
     EXPECT_EQ(Line.Verbose, Want.Verbose) << Shown;
+    EXPECT_EQ(Line.Sync, Want.Sync) << Shown;
 }
 
 TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
@@ -83,6 +85,8 @@ TEST(ParseCommandLine, ReadsOptionsAndOperandsInAnyOrder) {
         {{"--test", "--verb", "a.pak"}, {Test, "a.pak", "", {}, false, false, false, true}},
         {{"-tq", "a.pak"}, {Test, "a.pak", "", {}, false, false, true}},
         {{"--version", "--help"}, {Help, "", ""}},
+        {{"--sync", "a.pak", "out"},
+         {Unpack, "a.pak", "out", {}, false, false, false, false, false, true}},
     };
     for (const auto& Case : Cases) {
         ExpectLine(Case.Args, Case.Want);
@@ -113,6 +117,8 @@ TEST(ParseCommandLine, NamesEveryMistake) {
         {{"-t", "--tsv", "a.pak"}, "--tsv goes with --list only"},
         {{"-t", "--cut-headers", "a.pak"}, "--cut-headers goes with unpacking and --list only"},
         {{"-t", "--convert", "a.pak"}, "--convert goes with unpacking and --list only"},
+        {{"-l", "--sync", "a.pak"}, "--sync goes with unpacking only"},
+        {{"-t", "--sync", "a.pak"}, "--sync goes with unpacking only"},
         {{"--c", "a.pak"}, "option --c is ambiguous (--cut-headers, --convert)"},
         {{"-l"}, "an archive is needed"},
         {{"-t", "a.pak", "out"}, "too many arguments"},

@@ -9,6 +9,7 @@
 #include "cli/UnpackCommand.h"
 #include "runtime/FileSystem.h"
 #include "runtime/Sys.h"
+#include "runtime/TError.h"
 #include "runtime/TFileHandle.h"
 #include "tests/support/Faults.h"
 #include "tests/support/TestFiles.h"
@@ -366,6 +367,45 @@ TEST(HostileFolder, NothingLostNothingOutsideAndTheTruthReported) {
             }
             EXPECT_EQ(StdErr.Text(), ErrText);
         }
+    }
+}
+
+// --sync writes every file to its disk before the finish line: a disk that fails it fails the run
+// there, its files written but the log without its finish; without --sync nothing is flushed.
+TEST(SyncOption, FlushesEveryFileBeforeTheFinishLine) {
+    const struct {
+        const char* Name;
+        bool Sync;
+        std::vector<TFault> Faults;
+        bool Fails;
+    } Cases[] = {
+        {"cached", false, {{TCall::Sync, EIO}}, false},
+        {"synced", true, {}, false},
+        {"synced onto a failing disk", true, {{TCall::Sync, EIO}}, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TTempDir Temp;
+        const std::string PakFile = Temp / "sound.pak";
+        const std::string Out = Temp / "out";
+        WriteFile(PakFile, Archive);
+        TCapture StdOut, StdErr;
+        TProgressLine Progress(StdErr.Get(), false);
+        TConsoleUnpacker Unpacker(StdOut.Get(), StdErr.Get(), Progress, false);
+        Unpacker.FlushAtEnd(Case.Sync);
+        TExitStatus Status;
+        {
+            TFaultGuard Guard(Case.Faults);
+            Status = RunUnpackCommand(Unpacker, StdOut.Get(), PakFile, Out);
+        }
+        EXPECT_EQ(Status, Case.Fails ? kFailed : kCompleted);
+        EXPECT_EQ(StdErr.Text(), Case.Fails ? "quorvin-unpack: cannot write \"" + Out +
+                                                  "\": " + ReasonText(EIO) + "\n"
+                                            : "");
+        EXPECT_EQ(ReadFile(Out + Sep + "1.mp3"), Second);
+        EXPECT_EQ(ReadFile(Out + Sep + "Extract.log"),
+                  "=== Start ===\r\n" + Lines[0] + Lines[1] + Lines[2] +
+                      (Case.Fails ? "" : "=== Finish ===\r\n"));
     }
 }
 
