@@ -32,7 +32,7 @@ using namespace quorvin;
 
 constexpr const char* kUsage =
     "Usage: quorvin-bench [--reps N] [--keep] [--only run|floor] [--no-cli] [--rerun]\n"
-    "                     [WORKLOAD...]\n"
+    "                     [--sync] [WORKLOAD...]\n"
     "\n"
     "Workloads: big (8 x 128 MiB), small (100000 x 1 KiB), medium (10000 x 64 KiB),\n"
     "textures (100000 x 1 KiB textures, their headers cut off: its floor is the\n"
@@ -55,6 +55,8 @@ constexpr const char* kUsage =
     "  --no-cli          skip the peak-memory runs of quorvin-unpack\n"
     "  --rerun           time runs into a folder that holds every file already\n"
     "                    (made untimed by the floor), instead of an empty one\n"
+    "  --sync            time runs that write their files to the disk before they\n"
+    "                    end, as quorvin-unpack --sync does (the floor does not)\n"
     "\n"
     "       quorvin-bench --write WORKLOAD PATH\n"
     "\n"
@@ -82,6 +84,7 @@ struct TOptions {
     bool TimeFloor = true;
     bool MeasureCli = true;
     bool Rerun = false;
+    bool Sync = false;
 };
 
 struct TResult {
@@ -121,6 +124,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
             Options.MeasureCli = false;
         } else if (Arg == "--rerun") {
             Options.Rerun = true;
+        } else if (Arg == "--sync") {
+            Options.Sync = true;
         } else if (const TWorkload* Load = FindWorkload(Arg)) {
             Options.Loads.push_back(Load);
         } else {
@@ -139,12 +144,13 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
 }
 
 // The real run, as the command line makes it, with the list of paths going to PathSink; with
-// CutHeaders, as --cut-headers makes it.
+// CutHeaders, as --cut-headers makes it; with Sync, as --sync makes it.
 void UnpackWithConsole(const std::string& PakFile, const std::string& Dir, std::FILE* PathSink,
-                       bool CutHeaders = false) {
+                       bool CutHeaders = false, bool Sync = false) {
     TProgressLine Progress(stderr, false);
     TConsoleUnpacker Unpacker(PathSink, stderr, Progress, false);
     Unpacker.CutHeaders(CutHeaders);
+    Unpacker.FlushAtEnd(Sync);
     const TStopTarget StopTarget(Unpacker);
     const auto Outcome = Unpacker.Run(PakFile, Dir);
     if (Outcome != TConsoleUnpacker::TOutcome::Completed) {
@@ -238,8 +244,9 @@ TResult MeasureWorkload(const TWorkload& Load, const TOptions& Options, std::FIL
             }
             FlushFileSystem(Folder.Path());
             if (IsRun) {
-                Result.RunSeconds.push_back(TimeSeconds(
-                    [&] { UnpackWithConsole(PakFile, Out, PathSink, Load.CutHeaders); }));
+                Result.RunSeconds.push_back(TimeSeconds([&] {
+                    UnpackWithConsole(PakFile, Out, PathSink, Load.CutHeaders, Options.Sync);
+                }));
             } else if (Load.CutHeaders) {
                 Result.FloorSeconds.push_back(
                     TimeSeconds([&] { UnpackWithConsole(PakFile, Out, PathSink); }));

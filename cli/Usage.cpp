@@ -7,8 +7,8 @@ namespace quorvin {
 // Each paragraph is one text of the catalogue, so that a translation is made and checked a
 // paragraph at a time.
 std::string SynopsisText() {
-    return Tr("Usage: quorvin-unpack [-kq] [--cut-headers | --convert] [--] ARCHIVE [FOLDER\n"
-              "                      [ENTRY...]]\n"
+    return Tr("Usage: quorvin-unpack [-kq] [--sync] [--cut-headers | --convert] [--] ARCHIVE\n"
+              "                      [FOLDER [ENTRY...]]\n"
               "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] [--] ARCHIVE\n"
               "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n");
 }

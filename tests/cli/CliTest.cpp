@@ -245,9 +245,10 @@ TEST_F(TCli, AnswersHelpAndVersion) {
     const TResult Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_TRUE(Help.Out.starts_with(
-        "Usage: quorvin-unpack [-kq] [--cut-headers | --convert] [--] ARCHIVE [FOLDER\n"));
-    for (const char* Option : {"--list", "--tsv", "--test", "--cut-headers", "--convert",
-                               "--keep-old-files", "--quiet", "--verbose", "--help", "--version"}) {
+        "Usage: quorvin-unpack [-kq] [--sync] [--cut-headers | --convert] [--] ARCHIVE\n"));
+    for (const char* Option :
+         {"--list", "--tsv", "--test", "--cut-headers", "--convert", "--keep-old-files", "--sync",
+          "--quiet", "--verbose", "--help", "--version"}) {
         EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
     }
     EXPECT_NE(Help.Out.find("3 unpacked but the archive is damaged"), std::string::npos);

@@ -39,16 +39,16 @@ TEST_F(TLanguages, EveryTextIsInTheUsersLanguage) {
     WriteFile(Temp / "notes.txt", "notes");
     const std::string Missing = Temp / "nope.pak";
     const std::string Notes = Temp / "notes.txt";
-    const std::string UsageEn = "Usage: quorvin-unpack [-kq] [--cut-headers | --convert] [--] "
-                                "ARCHIVE [FOLDER\n"
-                                "                      [ENTRY...]]\n"
+    const std::string UsageEn = "Usage: quorvin-unpack [-kq] [--sync] [--cut-headers | --convert] "
+                                "[--] ARCHIVE\n"
+                                "                      [FOLDER [ENTRY...]]\n"
                                 "       quorvin-unpack --list [--tsv] [--cut-headers | --convert] "
                                 "[--] ARCHIVE\n"
                                 "       quorvin-unpack --test [-q | -v] [--] ARCHIVE\n"
                                 "Try 'quorvin-unpack --help' for more.\n";
-    const std::string UsageRu = "Использование: quorvin-unpack [-kq] [--cut-headers | --convert] "
-                                "[--] АРХИВ\n"
-                                "                              [ПАПКА [ЗАПИСЬ...]]\n"
+    const std::string UsageRu = "Использование: quorvin-unpack [-kq] [--sync] [--cut-headers | "
+                                "--convert]\n"
+                                "                              [--] АРХИВ [ПАПКА [ЗАПИСЬ...]]\n"
                                 "  или:  quorvin-unpack --list [--tsv] [--cut-headers | "
                                 "--convert] [--] АРХИВ\n"
                                 "  или:  quorvin-unpack --test [-q | -v] [--] АРХИВ\n"
