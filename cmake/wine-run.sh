@@ -23,6 +23,8 @@ mkdir -p "$WINEPREFIX"
     # away from the caller's streams.
     if wineserver -p </dev/null >/dev/null 2>&1; then
         "$wine" wineboot </dev/null >/dev/null 2>&1
+        # A name that starts with a dot is no hidden file on Windows (see scripts/test-windows.sh).
+        "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
     fi
 ) 9>"$WINEPREFIX/.quorvin-lock"
 exec "$wine" "$program" "$@"

@@ -96,6 +96,9 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # A plain wineboot: with --init the set-up runs twice and Wine's RPC service never starts, so
 # the first window of the run would wait 10-30 s for it.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+# Wine takes a name that starts with a dot for a hidden file, as Windows never does: told to show
+# them, it keeps the hidden attribute of each file as it was set, which the leftovers sweep reads.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
 
 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$(nproc)"
 
