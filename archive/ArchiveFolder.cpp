@@ -35,11 +35,90 @@ private:
     std::function<void(std::int64_t, std::span<std::byte>)> FRead;
 };
 
+#ifndef _WIN32
+std::int64_t ChangeTimeNs(const struct stat& Info) {
+    return std::int64_t{Info.st_ctim.tv_sec} * 1'000'000'000 + Info.st_ctim.tv_nsec;
+}
+
+// The name the system gives the open file Fd: the path it has now, with " (deleted)" after it once
+// it has none; "" where the system does not say.
+std::string NameOfOpen(int Fd) {
+    std::string Name;
+    if (sys::ReadLink(("/proc/self/fd/" + std::to_string(Fd)).c_str(), &Name) != 0) {
+        return "";
+    }
+    return Name;
+}
+#endif
+
 } // namespace
 
-TArchiveFolder::TArchiveFolder(TFileStream& Stream, TTableSurvey Survey, TFolderMode Mode,
+TWatchedArchive::TWatchedArchive(const std::string& Path) : FStream(Path, TFileSharing::Everyone) {
+#ifndef _WIN32
+    // The second look must find the file that the stream opened, as the stream found it: else the
+    // file changed in between. Its time of change is taken first, so that a write between the two
+    // looks still shows at the next one.
+    FHandle = TFileHandle(sys::Open(Path.c_str(), O_RDONLY | sys::kNoWait));
+    struct stat Info {};
+    sys::TFileStamp Stamp;
+    if (!FHandle || sys::FStat(FHandle.Get(), &Info) != 0 ||
+        sys::StampFile(FHandle.Get(), &Stamp) != 0 || !(Stamp == FStream.Stamp())) {
+        FChanged = true;
+        return;
+    }
+    FChangedNs = ChangeTimeNs(Info);
+    FLinks = static_cast<std::int64_t>(Info.st_nlink);
+    FName = NameOfOpen(FHandle.Get());
+#endif
+}
+
+bool TWatchedArchive::Unchanged() {
+    if (FChanged) {
+        return false;
+    }
+    bool Same = FStream.Unchanged();
+#ifndef _WIN32
+    // Windows keeps no time of a file's last change for a program to read (st_ctime is the time
+    // it was made there): what the stream looks at is all.
+    struct stat Info {};
+    Same = Same && sys::FStat(FHandle.Get(), &Info) == 0 &&
+           (ChangeTimeNs(Info) == FChangedNs || ChangeIsRenaming());
+#endif
+    if (!Same) {
+        FChanged = true;
+    }
+    return Same;
+}
+
+#ifndef _WIN32
+// Whether the file's time of change moved with a new name or a new count of links: if so, that is
+// its new time of change from now on. Looked at again under the lock, so that a thread that comes
+// late to a change another has taken finds it taken.
+bool TWatchedArchive::ChangeIsRenaming() {
+    const std::lock_guard Lock(FLock);
+    struct stat Info {};
+    if (sys::FStat(FHandle.Get(), &Info) != 0) {
+        return false;
+    }
+    const std::int64_t ChangedNs = ChangeTimeNs(Info);
+    if (ChangedNs == FChangedNs) {
+        return true;
+    }
+    const auto Links = static_cast<std::int64_t>(Info.st_nlink);
+    std::string Name = NameOfOpen(FHandle.Get());
+    if (Links == FLinks && Name == FName) {
+        return false;
+    }
+    FChangedNs = ChangedNs;
+    FLinks = Links;
+    FName = std::move(Name);
+    return true;
+}
+#endif
+
+TArchiveFolder::TArchiveFolder(TWatchedArchive& Archive, TTableSurvey Survey, TFolderMode Mode,
                                std::int64_t CacheBytes)
-    : FStream(Stream), FSurvey(std::move(Survey)), FMode(Mode), FCache(CacheBytes) {
+    : FArchive(Archive), FSurvey(std::move(Survey)), FMode(Mode), FCache(CacheBytes) {
     for (const TRecordView& View : FSurvey.Records) {
         if (!OutputName(FSurvey, View).empty()) {
             FFiles.push_back(View.Index);
@@ -136,19 +215,24 @@ std::int64_t TArchiveFolder::ReadConverted(const std::vector<std::byte>& Bytes, 
     return Count;
 }
 
+void TArchiveFolder::CheckUnchanged() {
+    if (!FArchive.Unchanged()) {
+        ThrowChanged();
+    }
+}
+
 // The archive is looked at before and after: bytes read while anyone wrote to it are not given.
 void TArchiveFolder::ReadArchive(std::int64_t Offset, std::span<std::byte> Into) {
     if (Into.empty()) {
         return;
     }
-    if (!FStream.Unchanged()) {
-        ThrowChanged();
-    }
+    CheckUnchanged();
     const std::int64_t Got =
-        FStream.ReadApart(Offset, Into.data(), static_cast<std::int64_t>(Into.size()));
-    if (Got != static_cast<std::int64_t>(Into.size()) || !FStream.Unchanged()) {
+        FArchive.Stream().ReadApart(Offset, Into.data(), static_cast<std::int64_t>(Into.size()));
+    if (Got != static_cast<std::int64_t>(Into.size())) {
         ThrowChanged();
     }
+    CheckUnchanged();
 }
 
 const TArchiveFolder::TLook& TArchiveFolder::Looked(std::int32_t Record) {

@@ -7,6 +7,7 @@
 #include "archive/PackTextures.h"
 #include "archive/PayloadConvert.h"
 #include "archive/PayloadCut.h"
+#include "archive/SoundFormat.h"
 #include "archive/TEntryReader.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
@@ -90,10 +91,14 @@ public:
                                     std::int64_t Number);
     // Whether the file holds other bytes than its entry (from Kept on).
     bool Differs(const TCandidate& Candidate, TFileStream& File);
+    // Why the sound File may play wrong in place of its entry's (SoundFormatMismatch); nullopt
+    // where both are of one format, or either cannot be read as a sound of its Extension.
+    std::optional<std::string> SoundFormatsDiffer(const std::string& Extension, TFileStream& File,
+                                                  const TRecordView& View);
     // Whether the file, which differs from its entry, goes in: a texture written in the entry's
     // own kind (into Encoded) unless its pixels are the entry's, a model only if it is whole, a
-    // sound with a warning where it does not look like one. False when it is refused (and Plan
-    // says why) or changes nothing.
+    // sound with a warning where it does not look like one, or is not in its entry's format.
+    // False when it is refused (and Plan says why) or changes nothing.
     bool Admit(const TCandidate& Candidate, TFileStream& File, const TPackOptions& Options,
                std::vector<std::byte>& Encoded);
 
@@ -181,6 +186,19 @@ bool TPlanner::Differs(const TCandidate& Candidate, TFileStream& File) {
     return false;
 }
 
+std::optional<std::string> TPlanner::SoundFormatsDiffer(const std::string& Extension,
+                                                        TFileStream& File,
+                                                        const TRecordView& View) {
+    TStreamEntryReader Theirs(File, 0, File.Size());
+    TStreamEntryReader Ours(FOriginal, View.Record.Offset, View.Extent.Stored);
+    const std::optional<TSoundFormat> FileFormat = ReadSoundFormat(Extension, Theirs);
+    const std::optional<TSoundFormat> EntryFormat = ReadSoundFormat(Extension, Ours);
+    if (!FileFormat || !EntryFormat) {
+        return std::nullopt;
+    }
+    return SoundFormatMismatch(*FileFormat, *EntryFormat);
+}
+
 bool TPlanner::Admit(const TCandidate& Candidate, TFileStream& File, const TPackOptions& Options,
                      std::vector<std::byte>& Encoded) {
     const TArchiveKind Kind = FSurvey.Header.Kind;
@@ -195,6 +213,9 @@ bool TPlanner::Admit(const TCandidate& Candidate, TFileStream& File, const TPack
             if (Wrong &&
                 !SoundLooksWrong(Extension, ReadWhole(FOriginal, View.Record.Offset, Held))) {
                 Plan.Warnings.push_back(EntryFileRefusedText(Candidate.Path, *Wrong));
+            } else if (const auto Mismatch = SoundFormatsDiffer(Extension, File, View)) {
+                // A sound of its kind, but not in its entry's format.
+                Plan.Warnings.push_back(EntryFileRefusedText(Candidate.Path, *Mismatch));
             }
         }
         return true;

@@ -1,6 +1,8 @@
 #include "archive/PackTexts.h"
 
+#include "archive/ExtractLog.h"
 #include "archive/PackPlan.h"
+#include "archive/PackProvenance.h"
 #include "runtime/NumberText.h"
 
 namespace quorvin {
@@ -68,6 +70,20 @@ std::string RecordInsideEntryText(const std::string& File, std::int32_t Index,
     return FormatText(Tr("{0}: the record of entry {1} lies inside the data of entry {2} ({3}), "
                          "which would change with it"),
                       {File, IntToStr(Index), IntToStr(Kept), KeptName});
+}
+
+std::string ForeignFolderText(const std::string& Folder, const std::string& Original,
+                              const TForeignEntry& Entry) {
+    const std::string Log = Folder + PathDelim + kLogName;
+    return Entry.TableLine.empty()
+               ? FormatText(Tr("{0} was unpacked from another archive than {1}: its log has "
+                               "\"{2}\", a record {1} does not have (--any-folder packs it all "
+                               "the same)"),
+                            {Log, Original, Entry.LogLine})
+               : FormatText(Tr("{0} was unpacked from another archive than {1}: its log has "
+                               "\"{2}\", where {1} holds \"{3}\" (--any-folder packs it all "
+                               "the same)"),
+                            {Log, Original, Entry.LogLine, Entry.TableLine});
 }
 
 std::string SameFileText(const std::string& NewPak, const std::string& Original) {

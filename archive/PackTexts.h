@@ -40,6 +40,10 @@ std::string EntryPastTheEndText(const std::string& Name, std::int32_t Index);
 // The record of a replaced entry lies inside the data of an entry that is kept.
 std::string RecordInsideEntryText(const std::string& File, std::int32_t Index,
                                   const std::string& KeptName, std::int32_t Kept);
+// FOLDER's Extract.log says its files came from another archive than ORIGINAL.
+struct TForeignEntry;
+std::string ForeignFolderText(const std::string& Folder, const std::string& Original,
+                              const TForeignEntry& Entry);
 // ORIGINAL and NEW are the same file.
 std::string SameFileText(const std::string& NewPak, const std::string& Original);
 // NEW is a file of the folder that the pack reads, or the folder itself.

@@ -45,6 +45,9 @@ struct TWrittenEntry {
     std::string NotConverted;
     // The file's name was taken and is kept (KeepOldFiles): nothing was written or logged.
     bool Kept = false;
+    // The file replaced one written after the folder's log was last written before the run: one
+    // edited since the last run.
+    bool ReplacedEdited = false;
 };
 
 // A live entry named and looked into, whose file is yet to be written: its payload found, and
@@ -155,6 +158,12 @@ protected:
     // the run began, by their paths. Nothing by default.
     virtual void ShowLeftoversRemoved(const std::vector<std::string>& Paths);
 
+    // The entry's file is complete and logged (ShowWritten has been called), and replaced a file
+    // that was edited since the last run into the folder: one written after the folder's log was,
+    // as the log was before this run wrote to it. Only where names that are taken are replaced
+    // (not KeepOldFiles), and only in a folder that had a log. Nothing by default.
+    virtual void ShowEditedReplaced(const TWrittenEntry& Entry);
+
     // Called between the pieces of an entry too large to be copied in one (TStream::kCopyPiece),
     // so every few milliseconds while it is copied, and as often while the conversion of the
     // entry to be written next is awaited: a front end that must stay responsive lets its
@@ -184,6 +193,10 @@ private:
     bool FFlushAtEnd = false;
     // The files this run has written, kept where it is to flush them at its end.
     std::vector<std::string> FWritten;
+    // When the folder's log was last written before this run, in nanoseconds since 1970: a file
+    // under an output name written later was edited since. nullopt without a log, and where names
+    // that are taken are kept.
+    std::optional<std::int64_t> FLogWrittenNs;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -6,7 +6,9 @@
 #include "archive/TTableWalk.h"
 #include "runtime/FileSystem.h"
 #include "runtime/NumberText.h"
+#include "runtime/Sys.h"
 #include "runtime/TError.h"
+#include "runtime/TFileHandle.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 
 namespace quorvin {
 
@@ -34,10 +37,27 @@ void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
     }
 }
 
+// When the file Path was last written, in nanoseconds since 1970; nullopt where no plain file has
+// the name (a link is not followed) or the system cannot tell. A name nothing has is not opened.
+std::optional<std::int64_t> LastWrittenNs(const std::string& Path) {
+    sys::TNameKind Kind = sys::TNameKind::Missing;
+    if (sys::NameKind(Path.c_str(), &Kind) != 0 || Kind != sys::TNameKind::File) {
+        return std::nullopt;
+    }
+    const TFileHandle File(
+        sys::Open(Path.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait | sys::kShareAll));
+    sys::TFileStamp Stamp;
+    if (!File || sys::StampFile(File.Get(), &Stamp) != 0) {
+        return std::nullopt;
+    }
+    return Stamp.WrittenNs;
+}
+
 } // namespace
 
 void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     FDamage = {};
+    FLogWrittenNs.reset();
     if (!FileExists(PakFile)) {
         ShowRefusal(TArchiveRefused(TRefusalCause::NoSuchFile, PakFile));
         return;
@@ -55,6 +75,9 @@ void TPakUnpacker::Unpack(const std::string& PakFile, const std::string& Dir) {
     }
     const TFolderFailure Folder = ForceDirectories(Dir);
     CheckLog(Dir);
+    // The log's time before the run writes to it: a file written later was edited since the last
+    // run. Names that are taken are kept with KeepOldFiles, edited or not.
+    FLogWrittenNs = FKeepOldFiles ? std::nullopt : LastWrittenNs(LogPath(Dir));
     WriteStartLine(Dir, Folder);
     FWritten.clear();
     ExtractEntries(Stream, Dir, Buffer);
@@ -111,6 +134,9 @@ void TPakUnpacker::ExtractEntries(TStream& Stream, const std::string& Dir, TEntr
             FWritten.push_back(Entry.Path);
         }
         ShowWritten(Entry);
+        if (Entry.ReplacedEdited) {
+            ShowEditedReplaced(Entry);
+        }
     };
     while (!FStopped && Walk.Next()) {
         const TEntryRecord& Record = Walk.Record();
@@ -210,6 +236,11 @@ TWrittenEntry TPakUnpacker::ExtractEntry(TStream& Stream, const std::string& Dir
         Entry.Kept = true;
         return Entry;
     }
+    // A file edited since the last run is replaced all the same, and its host told so.
+    if (FLogWrittenNs) {
+        const std::optional<std::int64_t> WrittenNs = LastWrittenNs(Entry.Path);
+        Entry.ReplacedEdited = WrittenNs && *WrittenNs > *FLogWrittenNs;
+    }
     try {
         WriteEntryFile(Stream, Pending, Buffer);
     } catch (const TNameTaken&) {
@@ -253,5 +284,7 @@ void TPakUnpacker::ShowKept(const TWrittenEntry&) {}
 void TPakUnpacker::ShowTableCut(std::int32_t, std::int32_t) {}
 
 void TPakUnpacker::ShowLeftoversRemoved(const std::vector<std::string>&) {}
+
+void TPakUnpacker::ShowEditedReplaced(const TWrittenEntry&) {}
 
 } // namespace quorvin

@@ -20,6 +20,7 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
     FCutCount = 0;
     FKeptWholeCount = 0;
     FOldFilesKept = 0;
+    FEditedReplaced = 0;
     FEntriesDone = 0;
     // The flag first, then the request: a stop signal that comes in between is not lost.
     FStopped = false;
@@ -46,6 +47,13 @@ TConsoleUnpacker::TOutcome TConsoleUnpacker::Run(const std::string& PakFile,
         Report(FormatText(TrN("{0} entry passed over: its file exists",
                               "{0} entries passed over: their files exist", FOldFilesKept),
                           {IntToStr(FOldFilesKept)}));
+    }
+    if (FQuiet && FEditedReplaced > 0) {
+        Report(FormatText(
+            TrN("{0} file replaced, though edited since the last unpacking (-k keeps such files)",
+                "{0} files replaced, though edited since the last unpacking (-k keeps such files)",
+                FEditedReplaced),
+            {IntToStr(FEditedReplaced)}));
     }
     if (FStopRequested) {
         Report(FormatText(
@@ -102,6 +110,15 @@ void TConsoleUnpacker::ShowKept(const TWrittenEntry& Entry) {
         Report(FormatText(Tr("{0}: passed over: it exists"), {Entry.Path}));
     }
     FProgress.Show(Entry.Index);
+}
+
+void TConsoleUnpacker::ShowEditedReplaced(const TWrittenEntry& Entry) {
+    ++FEditedReplaced;
+    if (!FQuiet) {
+        Report(FormatText(
+            Tr("{0}: replaced, though edited since the last unpacking (-k keeps such files)"),
+            {Entry.Path}));
+    }
 }
 
 void TConsoleUnpacker::ShowWritten(const TWrittenEntry& Entry) {

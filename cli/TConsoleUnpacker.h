@@ -64,6 +64,7 @@ protected:
     void ShowKept(const TWrittenEntry& Entry) override;
     void ShowTableCut(std::int32_t Records, std::int32_t Count) override;
     void ShowLeftoversRemoved(const std::vector<std::string>& Paths) override;
+    void ShowEditedReplaced(const TWrittenEntry& Entry) override;
 
 private:
     void PrintPath(const std::string& Path);
@@ -86,6 +87,8 @@ private:
     std::int32_t FKeptWholeCount = 0;
     // Entries whose file was there already and was kept (--keep-old-files).
     std::int32_t FOldFilesKept = 0;
+    // Entries whose file replaced one edited since the last run into the folder.
+    std::int32_t FEditedReplaced = 0;
     // The entries the run has got past: the index of the last one shown, and one.
     std::int32_t FEntriesDone = 0;
     std::atomic<bool> FStopRequested = false;

@@ -100,6 +100,15 @@ int Main(const std::vector<std::string>& Args) {
         break;
     }
 
+    // A folder given that is an archive, where the archive given is none: the two swapped. Only a
+    // folder the user named is looked at, not the one named after the archive.
+    if (Line.Folder != DefaultFolderFor(Line.Archive)) {
+        if (const auto Swapped = SwappedArgumentsText(Line.Archive, Line.Folder)) {
+            Report(*Swapped);
+            return Finish(kRefused);
+        }
+    }
+
     TConsoleStreams::OutliveClosedReaders();
     TProgressLine Progress(stderr, Console.ErrShowsProgress() && !Line.Quiet);
     TConsoleUnpacker Unpacker(stdout, stderr, Progress, Console.OutIsTerminal());

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <fuse.h>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvin {
@@ -201,16 +204,86 @@ struct TFuseDestroyer {
     void operator()(fuse* Fuse) const { fuse_destroy(Fuse); }
 };
 
-// Mounted from its making to its end: unmounted on every path.
+// A path as the mount table writes it, back to what it stands for: a space, a tab, a line break
+// and a backslash in it are written \040, \011, \012 and \134.
+std::string MountTablePath(std::string_view Field) {
+    std::string Path;
+    for (std::size_t i = 0; i < Field.size(); ++i) {
+        if (Field[i] == '\\' && i + 3 < Field.size() &&
+            std::all_of(Field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        Field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                        [](char Digit) { return Digit >= '0' && Digit <= '7'; })) {
+            Path += static_cast<char>((Field[i + 1] - '0') * 64 + (Field[i + 2] - '0') * 8 +
+                                      (Field[i + 3] - '0'));
+            i += 3;
+        } else {
+            Path += Field[i];
+        }
+    }
+    return Path;
+}
+
+// A file system of this program, mounted by this run or another, as the mount table shows it.
+struct TMountEntry {
+    std::string Id; // the system's number of the mount, unique while it is mounted
+    std::string Point;
+};
+
+// The file systems of this program, oldest first; none where the system has no mount table to
+// read.
+std::vector<TMountEntry> OwnMounts() {
+    std::vector<TMountEntry> Mounts;
+    std::ifstream Table("/proc/self/mountinfo");
+    std::string Line;
+    // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPEROPTIONS
+    while (std::getline(Table, Line)) {
+        std::istringstream Fields(Line);
+        std::string Id, Parent, Device, Root, Point, Field, Type;
+        Fields >> Id >> Parent >> Device >> Root >> Point;
+        while (Fields >> Field && Field != "-") {
+        }
+        if (Fields >> Type && Type == "fuse.quorvin") {
+            Mounts.push_back({Id, MountTablePath(Point)});
+        }
+    }
+    return Mounts;
+}
+
+// Mounted from its making to its end: unmounted on every path. Which mount it is, is taken from
+// the mount table when it is made, so that Unmount can tell whether that very mount is gone.
 class TMount {
 public:
-    explicit TMount(fuse* Fuse) : FFuse(Fuse) {}
+    TMount(fuse* Fuse, const std::string& Point) : FFuse(Fuse) {
+        for (const TMountEntry& Mount : OwnMounts()) {
+            if (Mount.Point == Point) {
+                FId = Mount.Id; // the newest of them is the last
+            }
+        }
+    }
     TMount(const TMount&) = delete;
     TMount& operator=(const TMount&) = delete;
-    ~TMount() { fuse_unmount(FFuse); }
+    ~TMount() {
+        if (FFuse != nullptr) {
+            fuse_unmount(FFuse);
+        }
+    }
+
+    // Unmounts, and returns where the mount still is if it could not be unmounted (libfuse has
+    // said so, but goes on as if it had been), or "". A mount the table did not show is taken to
+    // be gone.
+    std::string Unmount() {
+        fuse_unmount(std::exchange(FFuse, nullptr));
+        for (const TMountEntry& Mount : OwnMounts()) {
+            if (!FId.empty() && Mount.Id == FId) {
+                return Mount.Point;
+            }
+        }
+        return "";
+    }
 
 private:
     fuse* FFuse;
+    std::string FId;
 };
 
 struct TSignalHandlers {
@@ -224,41 +297,54 @@ struct TLoopConfigDestroyer {
 
 } // namespace
 
-bool ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::string& FsName,
-                 bool Foreground) {
+TServed ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::string& FsName,
+                    bool Foreground) {
     TFuseArgs Args;
     const std::string Options =
         "ro,default_permissions,subtype=quorvin,fsname=" + OptionValue(FsName);
     for (const char* Arg : {"quorvin-mount", "-o", Options.c_str()}) {
         if (fuse_opt_add_arg(&Args.Args, Arg) != 0) {
-            return false;
+            return {};
         }
     }
     const fuse_operations Ops = Operations();
     const std::unique_ptr<fuse, TFuseDestroyer> Fuse(
         fuse_new(&Args.Args, &Ops, sizeof Ops, &Folder));
     if (!Fuse || fuse_mount(Fuse.get(), MountPoint.c_str()) != 0) {
-        return false;
+        return {};
     }
-    const TMount Mount(Fuse.get());
+    TMount Mount(Fuse.get(), MountPoint);
     fuse_session* const Session = fuse_get_session(Fuse.get());
+    // Said while standard error is still there to say it on.
+    try {
+        Folder.Folder.CheckUnchanged();
+    } catch (const TError& Error) {
+        Folder.Report.Once(Error.ConsoleText());
+    }
     if (fuse_daemonize(Foreground ? 1 : 0) != 0) {
-        return false;
+        return {};
     }
     if (!Foreground) {
         Folder.Report.ToSystemLog();
     }
     if (fuse_set_signal_handlers(Session) != 0) {
-        return false;
+        return {};
     }
     const TSignalHandlers Handlers{Session};
     const std::unique_ptr<fuse_loop_config, TLoopConfigDestroyer> Loop(fuse_loop_cfg_create());
     if (!Loop) {
-        return false;
+        return {};
     }
     fuse_loop_cfg_set_max_threads(Loop.get(), 16);
     // A signal that ends the loop (its number comes back) is the way out in the foreground.
-    return fuse_loop_mt(Fuse.get(), Loop.get()) >= 0;
+    if (fuse_loop_mt(Fuse.get(), Loop.get()) < 0) {
+        return {};
+    }
+    std::string StillAt = Mount.Unmount();
+    if (!StillAt.empty()) {
+        return {TServeEnd::LeftMounted, std::move(StillAt)};
+    }
+    return {TServeEnd::Unmounted, ""};
 }
 
 } // namespace quorvin

@@ -23,11 +23,26 @@ struct TFuseFolder {
     bool OpensAlone = false;
 };
 
+// How serving a folder ended.
+enum class TServeEnd {
+    NotMounted, // libfuse has said why
+    Unmounted,
+    // The unmount failed: the folder is still mounted, at the path in TServed::StillAt, and
+    // fusermount3 -u has to clear it.
+    LeftMounted,
+};
+
+struct TServed {
+    TServeEnd End = TServeEnd::NotMounted;
+    std::string StillAt;
+};
+
 // Mounts Folder at MountPoint and serves it, on several threads, until it is unmounted or a
-// SIGINT, SIGTERM or SIGHUP comes; in the background unless Foreground. FsName names the file
-// system in the mount table. Returns false, once libfuse has said why, where it cannot be
-// mounted.
-bool ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::string& FsName,
-                 bool Foreground);
+// SIGINT, SIGTERM or SIGHUP comes; in the background unless Foreground. MountPoint must be an
+// absolute path: the program leaves its working folder for "/" once mounted, and unmounts by that
+// path. FsName names the file system in the mount table. A change of the archive already seen
+// when the folder is mounted is said before the program goes to the background.
+TServed ServeFolder(TFuseFolder& Folder, const std::string& MountPoint, const std::string& FsName,
+                    bool Foreground);
 
 } // namespace quorvin

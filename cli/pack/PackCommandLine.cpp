@@ -7,12 +7,11 @@ namespace quorvin {
 
 namespace {
 
-enum TPackOption { DryRun, AllowNewSize, Help, Version };
+enum TPackOption { DryRun, AllowNewSize, AnyFolder, Help, Version };
 
 constexpr TOptionName kPackOptions[] = {
-    {"dry-run", 'n', DryRun},
-    {"allow-new-size", '\0', AllowNewSize},
-    {"help", 'h', Help},
+    {"dry-run", 'n', DryRun},        {"allow-new-size", '\0', AllowNewSize},
+    {"any-folder", '\0', AnyFolder}, {"help", 'h', Help},
     {"version", '\0', Version},
 };
 
@@ -24,6 +23,7 @@ TPackCommandLine ParsePackCommandLine(const std::vector<std::string>& Args) {
     const std::vector<std::string> Operands = ReadOptions(Args, kPackOptions, [&](int Option) {
         Line.DryRun |= Option == DryRun;
         Line.AllowNewSize |= Option == AllowNewSize;
+        Line.AnyFolder |= Option == AnyFolder;
         AskedHelp |= Option == Help;
         AskedVersion |= Option == Version;
     });

@@ -21,6 +21,8 @@ struct TPackCommandLine {
     bool DryRun = false;
     // A texture may go back in another size than its entry's image.
     bool AllowNewSize = false;
+    // The folder is packed even where its Extract.log says its files came from another archive.
+    bool AnyFolder = false;
 };
 
 // TUsageError for a mistake in the arguments.

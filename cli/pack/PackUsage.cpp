@@ -7,7 +7,8 @@ namespace quorvin {
 // Each paragraph is one text of the catalogue, so that a translation is made and checked a
 // paragraph at a time.
 std::string PackSynopsisText() {
-    return Tr("Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n");
+    return Tr("Usage: quorvin-pack [--dry-run] [--allow-new-size] [--any-folder] [--] ORIGINAL\n"
+              "                   FOLDER NEW\n");
 }
 
 std::string PackHelpText() {
@@ -40,6 +41,8 @@ std::string PackHelpText() {
               "      --allow-new-size  let a texture go back in another size than its entry's\n"
               "                        image; the game's header in front of it, kept as it\n"
               "                        was, may still give the old size\n"
+              "      --any-folder      pack FOLDER even where its Extract.log says its files\n"
+              "                        came from another archive than ORIGINAL\n"
               "  -h, --help            show this text and exit\n"
               "      --version         show the version and exit\n") +
            "\n" +

@@ -1,6 +1,7 @@
 #include "cli/pack/TConsolePacker.h"
 
 #include "archive/PackPlan.h"
+#include "archive/PackProvenance.h"
 #include "archive/PackTexts.h"
 #include "archive/PackWrite.h"
 #include "cli/DamageText.h"
@@ -91,6 +92,13 @@ TExitStatus TConsolePacker::Pack(const TPackCommandLine& Line) {
         return kFailed;
     }
     const TTableSurvey Survey = SurveyTable(Original, *Header);
+    if (!Line.AnyFolder) {
+        if (const std::optional<TForeignEntry> Foreign = FindForeignEntry(Line.Folder, Survey)) {
+            Report(ForeignFolderText(Line.Folder, Line.Original, *Foreign));
+            Report(NotWrittenText(Line, 1));
+            return kFailed;
+        }
+    }
     const TPackPlan Plan = PlanPack(
         Original, Survey, Line.Folder, Line.NewPak, [this] { StopIfAsked(); },
         TPackOptions{Line.AllowNewSize});

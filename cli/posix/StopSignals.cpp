@@ -5,14 +5,22 @@
 #include "runtime/TOutputFile.h"
 
 #include <csignal>
+#include <ctime>
 #include <unistd.h>
 
 namespace quorvin {
 
 namespace {
 
+// The monotonic clock's milliseconds; clock_gettime may be called in a signal handler.
+std::int64_t NowMs() noexcept {
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return std::int64_t{Now.tv_sec} * 1000 + Now.tv_nsec / 1'000'000;
+}
+
 extern "C" void OnStopSignal(int Signal) {
-    if (!TakeStopSignal()) {
+    if (TakeStopSignal(NowMs()) == TStopSignal::EndNow) {
         // The file being written would stay partial: it goes first.
         if (const char* Partial = TOutputFile::InProgress()) {
             unlink(Partial);

@@ -14,7 +14,9 @@ BOOL WINAPI OnConsoleEvent(DWORD Event) {
     if (Event != CTRL_C_EVENT && Event != CTRL_BREAK_EVENT && Event != CTRL_CLOSE_EVENT) {
         return FALSE;
     }
-    if (!TakeStopSignal()) {
+    // GetTickCount64 counts the milliseconds since the system started, as a monotonic clock. The
+    // first stop's event, sent again, is answered as the first one was.
+    if (TakeStopSignal(static_cast<std::int64_t>(GetTickCount64())) == TStopSignal::EndNow) {
         // The next handler, the system's own, ends the process at once.
         return FALSE;
     }

@@ -1,5 +1,7 @@
 // An archive seen as a folder: the files a run would write, name for name and byte for byte, in
-// each of the run's modes, read by many threads at once; and no byte once the archive changes.
+// each of the run's modes, read by many threads at once; and no byte once the archive changes,
+// also where only the time of its last change shows it, while a rename or a removal changes
+// nothing.
 
 #include "archive/ArchiveFolder.h"
 
@@ -11,10 +13,16 @@
 #include "tools/samples/SampleFiles.h"
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quorvin {
 namespace {
@@ -64,10 +72,10 @@ TFiles Shown(TArchiveFolder& Folder, std::size_t Piece) {
     return Files;
 }
 
-TArchiveFolder FolderOf(TFileStream& Stream, TFolderMode Mode, std::int64_t CacheBytes) {
-    const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Stream);
+TArchiveFolder FolderOf(TWatchedArchive& Archive, TFolderMode Mode, std::int64_t CacheBytes) {
+    const std::optional<TArchiveHeader> Header = ReadArchiveHeader(Archive.Stream());
     EXPECT_TRUE(Header.has_value());
-    return TArchiveFolder(Stream, SurveyTable(Stream, *Header), Mode, CacheBytes);
+    return TArchiveFolder(Archive, SurveyTable(Archive.Stream(), *Header), Mode, CacheBytes);
 }
 
 // The sample archives, and one whose table ends early and whose last texture is cut short.
@@ -104,9 +112,9 @@ TEST_P(ArchiveFolderTest, ShowsWhatARunWritesNameForNameAndByteForByte) {
         WriteFile(Pak, Bytes);
         const TFiles Expected = Unpacked(Pak, Temp / (Name + "-out"), GetParam().Mode);
         ASSERT_FALSE(Expected.empty());
-        TFileStream Stream(Pak, TFileSharing::Everyone);
+        TWatchedArchive Archive(Pak);
         // A cache that holds one converted file at most: the others are made again when read.
-        TArchiveFolder Folder = FolderOf(Stream, GetParam().Mode, 1);
+        TArchiveFolder Folder = FolderOf(Archive, GetParam().Mode, 1);
         EXPECT_EQ(Shown(Folder, 7), Expected);
         EXPECT_EQ(Shown(Folder, 1 << 16), Expected);
         EXPECT_FALSE(Folder.Find("Extract.log").has_value());
@@ -118,8 +126,8 @@ TEST_P(ArchiveFolderTest, ManyReadersAtOnceGetTheRightBytes) {
     const std::string Pak = Temp / "texture.pak";
     WriteFile(Pak, TextureArchive());
     const TFiles Expected = Unpacked(Pak, Temp / "out", GetParam().Mode);
-    TFileStream Stream(Pak, TFileSharing::Everyone);
-    TArchiveFolder Folder = FolderOf(Stream, GetParam().Mode, 1);
+    TWatchedArchive Archive(Pak);
+    TArchiveFolder Folder = FolderOf(Archive, GetParam().Mode, 1);
     std::vector<TFiles> Seen(8);
     {
         std::vector<std::jthread> Readers;
@@ -147,8 +155,8 @@ TEST(ArchiveFolder, GivesNoByteOnceTheArchiveHasChanged) {
     const std::string Pak = Temp / "sound.pak";
     const std::string Bytes = SoundArchive();
     WriteFile(Pak, Bytes);
-    TFileStream Stream(Pak, TFileSharing::Everyone);
-    TArchiveFolder Folder = FolderOf(Stream, TFolderMode::Whole, kFolderCacheBytes);
+    TWatchedArchive Archive(Pak);
+    TArchiveFolder Folder = FolderOf(Archive, TFolderMode::Whole, kFolderCacheBytes);
     const std::int32_t First = Folder.Files().front();
     std::vector<std::byte> Buffer(16);
     EXPECT_EQ(Folder.Read(First, 0, Buffer), 16);
@@ -159,6 +167,102 @@ TEST(ArchiveFolder, GivesNoByteOnceTheArchiveHasChanged) {
     EXPECT_THROW(Folder.Read(First, 0, Buffer), TArchiveChanged);
     // Nothing to read needs no look at the archive.
     EXPECT_EQ(Folder.Read(First, 1 << 30, Buffer), 0);
+}
+
+// Waits until a change of the file Path can no longer be dated as its last one was: the system
+// dates changes by a clock that moves every few milliseconds only.
+void WaitPastChangeTime(const std::string& Path) {
+    struct stat Info {};
+    ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
+    timespec Now{};
+    do {
+        std::this_thread::yield();
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &Now);
+    } while (Now.tv_sec < Info.st_ctim.tv_sec ||
+             (Now.tv_sec == Info.st_ctim.tv_sec && Now.tv_nsec <= Info.st_ctim.tv_nsec));
+}
+
+// The last byte of the file Path made another, and the time of its last write put back, as
+// cp -p, rsync -t --inplace or touch -r leave it: its size and that time are as they were.
+void RewriteLastByteKeepingTime(const std::string& Path) {
+    struct stat Before {};
+    ASSERT_EQ(::stat(Path.c_str(), &Before), 0);
+    {
+        std::fstream File(Path, std::ios::in | std::ios::out | std::ios::binary);
+        File.seekg(-1, std::ios::end);
+        const char Last = static_cast<char>(File.get());
+        File.seekp(-1, std::ios::end);
+        File.put(static_cast<char>(Last ^ 0x5A));
+        ASSERT_TRUE(File.flush());
+    }
+    const timespec Times[2] = {{0, UTIME_OMIT}, Before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), Times, 0), 0);
+}
+
+struct TChangeCase {
+    const char* What;
+    std::function<void(const std::string& Pak, const TTempDir& Temp)> Change;
+    bool Noticed;
+};
+
+TEST(ArchiveFolder, NoticesAWriteWhoseTimeWasPutBackAndGoesOnThroughARenameOrARemoval) {
+    const TChangeCase Cases[] = {
+        {"a byte written again, its time put back",
+         [](const std::string& Pak, const TTempDir&) { RewriteLastByteKeepingTime(Pak); }, true},
+        {"renamed",
+         [](const std::string& Pak, const TTempDir& Temp) {
+             std::filesystem::rename(FsPath(Pak), FsPath(Temp / "moved.pak"));
+         },
+         false},
+        {"linked",
+         [](const std::string& Pak, const TTempDir& Temp) {
+             std::filesystem::create_hard_link(FsPath(Pak), FsPath(Temp / "linked.pak"));
+         },
+         false},
+        {"removed", [](const std::string& Pak, const TTempDir&) { ::unlink(Pak.c_str()); }, false},
+        // As rsync -t leaves it: a new file under the name, the mounted one removed.
+        {"replaced by a rename over it",
+         [](const std::string& Pak, const TTempDir& Temp) {
+             WriteFile(Temp / "new.pak", SoundArchive() + "x");
+             std::filesystem::rename(FsPath(Temp / "new.pak"), FsPath(Pak));
+         },
+         false},
+    };
+    for (const TChangeCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TTempDir Temp;
+        const std::string Pak = Temp / "sound.pak";
+        WriteFile(Pak, SoundArchive());
+        WaitPastChangeTime(Pak);
+        TWatchedArchive Archive(Pak);
+        TArchiveFolder Folder = FolderOf(Archive, TFolderMode::Whole, kFolderCacheBytes);
+        const std::int32_t Last = Folder.Files().back();
+        const std::string Bytes = ReadWhole(Folder, Last, 1 << 16);
+        Case.Change(Pak, Temp);
+        if (Case.Noticed) {
+            EXPECT_THROW(ReadWhole(Folder, Last, 1 << 16), TArchiveChanged);
+        } else {
+            EXPECT_EQ(ReadWhole(Folder, Last, 1 << 16), Bytes);
+        }
+    }
+}
+
+// A rename moves on the time of change that a later write is told by.
+TEST(ArchiveFolder, NoticesAWriteWhoseTimeWasPutBackAfterARename) {
+    TTempDir Temp;
+    const std::string Pak = Temp / "sound.pak";
+    WriteFile(Pak, SoundArchive());
+    WaitPastChangeTime(Pak);
+    TWatchedArchive Archive(Pak);
+    TArchiveFolder Folder = FolderOf(Archive, TFolderMode::Whole, kFolderCacheBytes);
+    const std::int32_t Last = Folder.Files().back();
+    const std::string Bytes = ReadWhole(Folder, Last, 1 << 16);
+    const std::string Moved = Temp / "moved.pak";
+    std::filesystem::rename(FsPath(Pak), FsPath(Moved));
+    EXPECT_EQ(ReadWhole(Folder, Last, 1 << 16), Bytes);
+    WaitPastChangeTime(Moved);
+    RewriteLastByteKeepingTime(Moved);
+    EXPECT_THROW(ReadWhole(Folder, Last, 1 << 16), TArchiveChanged);
 }
 
 TEST(ConversionCache, LetsTheLeastLatelyUsedGoAndKeepsWhatIsHeld) {

@@ -19,6 +19,10 @@ enum class TAfterFirstLine {
     Nothing,
     // The child gets a user's Ctrl+C (SIGINT; on Windows the console's Ctrl+C event).
     Interrupt,
+    // The child gets one stop twice in a row, as `timeout -s INT` sends it to the program and to
+    // its process group: SIGINT and at once SIGTERM (two signals of one kind may become one before
+    // the child takes the first); on Windows two Ctrl+C events.
+    InterruptTwice,
     // The reader of its standard output goes, as `head -1` does: Out holds what came before.
     CloseOutput,
     // The child gets a Ctrl+C once the first line of its standard error has arrived, whatever its

@@ -3,7 +3,9 @@
 # mounted whole, with --cut-headers and with --convert, shows the files the unpacker writes with
 # the same options, name for name and byte for byte; an archive the unpacker refuses is refused
 # in the same words and with the same status. Then many readers at once, a mount point that will
-# not do, a stop in the foreground, an archive changed while mounted, and a mount killed outright.
+# not do, a stop in the foreground, a mount point given relative to the current folder, an unmount
+# that fails, the notes on damaged entries, an archive changed while mounted, and a mount killed
+# outright.
 #
 #   tests/mount/mount-test.sh QUORVIN_MOUNT QUORVIN_UNPACK QUORVIN_SAMPLES CORPUS
 #
@@ -149,6 +151,47 @@ status=$?
 ((status == 0)) || fail "-f: status $status after SIGTERM"
 mounted "$work/mnt" && fail "-f: still mounted after SIGTERM"
 
+# A mount point relative to the current folder: the program works from "/" once mounted, and
+# unmounts what it mounted all the same. The mount table names the archive by its whole path.
+mkdir -p "$work/here/rel"
+(cd "$work/here" && exec "$mount_program" -f ../samples/sound.pak rel 2>"$work/rel.err") &
+pid=$!
+wait_mounted "$work/here/rel" || fail "relative: never mounted"
+grep -qF "$work/samples/sound.pak $work/here/rel fuse" /proc/mounts ||
+    fail "relative: in the mount table as $(grep -F " $work/here/rel " /proc/mounts)"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+((status == 0)) || fail "relative: status $status after SIGTERM: $(cat "$work/rel.err")"
+grep -qF " $work/here/rel " /proc/self/mountinfo && fail "relative: still mounted after SIGTERM"
+
+# An unmount that fails (the folder above the mount point was renamed meanwhile) is said, with
+# where the mount is left, and ends the program with status 2.
+mkdir -p "$work/above/point"
+LANG=C.UTF-8 LC_ALL= LANGUAGE= "$mount_program" -f "$sound" "$work/above/point" 2>"$work/left.err" &
+pid=$!
+wait_mounted "$work/above/point" || fail "left: never mounted"
+mv "$work/above" "$work/moved"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+((status == 2)) || fail "left: status $status after a failed unmount"
+left="$work/moved/point"
+said="quorvin-mount: cannot unmount $left: it is left mounted with no program behind it;"
+said+=" fusermount3 -u $left unmounts it"
+grep -qxF "$said" "$work/left.err" || fail "left: $(cat "$work/left.err")"
+fusermount3 -u "$left" || fail "left: fusermount3 -u failed"
+
+# Entries the archive holds in part, and entries whose data offset lies outside it, each named as
+# what they are.
+notes=("snd-data-past-end:the archive holds 1 entry only in part, which shows as far as it goes: 0.mp3"
+    "tex-negative-fields:2 entries show as empty files: their data offsets lie outside the archive: 1.wav, 3.7F")
+for case in "${notes[@]}"; do
+    err=$(LANG=C.UTF-8 LC_ALL= LANGUAGE= "$mount_program" "$corpus/${case%%:*}" "$work/mnt" 2>&1)
+    mounted "$work/mnt" && fusermount3 -u "$work/mnt"
+    [[ $err == "quorvin-mount: note: ${case#*:}" ]] || fail "${case%%:*}: $err"
+done
+
 # The archive changed while mounted: reads fail with EIO, and the reason is said once.
 cp "$work/samples/texture.pak" "$work/changing.pak"
 "$mount_program" -f "$work/changing.pak" "$work/mnt" 2>"$work/changed.err" &
@@ -174,6 +217,13 @@ pid=$!
 wait_mounted "$work/mnt" || fail "killed: never mounted"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
+# Mounted on again, it is refused with the system's reason and the way out.
+err=$(LANG=C.UTF-8 LC_ALL= LANGUAGE= "$mount_program" "$sound" "$work/mnt" 2>&1)
+status=$?
+((status == 2)) || fail "killed: mounted on again with status $status"
+said="quorvin-mount: $work/mnt: Transport endpoint is not connected: a file system whose program"
+said+=" has ended is still mounted there; fusermount3 -u $work/mnt unmounts it"
+[[ $err == "$said" ]] || fail "killed: mounted on again: $err"
 fusermount3 -u "$work/mnt" || fail "killed: fusermount3 -u failed"
 [ -z "$(ls -A "$work/mnt")" ] || fail "killed: the mount point is not empty afterwards"
 

@@ -230,7 +230,9 @@ TEST_F(PackCliTest, HelpAndVersion) {
     EXPECT_EQ(Help.Status, 0);
     EXPECT_EQ(
         Help.Out.rfind(
-            "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n", 0),
+            "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--any-folder] [--] ORIGINAL\n"
+            "                   FOLDER NEW\n",
+            0),
         0u);
     const TResult Version = RunCli({"--version"});
     EXPECT_EQ(Version.Status, 0);

@@ -40,11 +40,12 @@ TEST_F(TPackLanguages, EveryTextIsInTheUsersLanguage) {
          {},
          2,
          "quorvin-pack: an archive, a folder and a new archive are needed\n"
-         "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--] ORIGINAL FOLDER NEW\n"
+         "Usage: quorvin-pack [--dry-run] [--allow-new-size] [--any-folder] [--] ORIGINAL\n"
+         "                   FOLDER NEW\n"
          "Try 'quorvin-pack --help' for more.\n",
          "quorvin-pack: нужны архив, папка и новый архив\n"
-         "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--] ИСХОДНЫЙ_АРХИВ\n"
-         "                            ПАПКА НОВЫЙ_АРХИВ\n"
+         "Использование: quorvin-pack [--dry-run] [--allow-new-size] [--any-folder] [--]\n"
+         "                            ИСХОДНЫЙ_АРХИВ ПАПКА НОВЫЙ_АРХИВ\n"
          "Подробнее: «quorvin-pack --help».\n"},
         {"a folder for the archive",
          {Folder, Original, NewPak},

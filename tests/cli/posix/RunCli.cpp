@@ -90,7 +90,10 @@ TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine
                 Sinks[i]->find('\n') == std::string::npos) {
                 continue;
             }
-            if (AfterFirstLine != TAfterFirstLine::CloseOutput) {
+            if (AfterFirstLine == TAfterFirstLine::InterruptTwice) {
+                kill(Pid, SIGINT);
+                kill(Pid, SIGTERM);
+            } else if (AfterFirstLine != TAfterFirstLine::CloseOutput) {
                 kill(Pid, SIGINT);
             } else {
                 close(Fds[0].fd);

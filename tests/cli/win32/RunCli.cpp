@@ -158,9 +158,13 @@ TResult Run(const std::vector<std::string>& Args, TAfterFirstLine AfterFirstLine
             Result.Out.find('\n') == std::string::npos) {
             return true;
         }
-        const bool Interrupt = AfterFirstLine == TAfterFirstLine::Interrupt;
+        const bool Twice = AfterFirstLine == TAfterFirstLine::InterruptTwice;
+        const bool Interrupt = Twice || AfterFirstLine == TAfterFirstLine::Interrupt;
         AfterFirstLine = TAfterFirstLine::Nothing;
         if (Interrupt) {
+            SendCtrlC(Process.Get());
+        }
+        if (Twice) {
             SendCtrlC(Process.Get());
         }
         return Interrupt;
