@@ -24,9 +24,11 @@ constexpr std::size_t kTagHeader = 10;
 constexpr std::size_t kTagFooter = 10;
 constexpr std::size_t kFrameHeader = 4;
 
-// Reads Into.size() bytes of Sound from At on; false where the sound ends first.
+// Reads Into.size() bytes of Sound from At on; false where the sound ends first. A place past
+// its end (a tag's length says so) is not read at all.
 bool ReadWhole(TEntryReader& Sound, std::int64_t At, std::span<std::byte> Into) {
-    return Sound.ReadAt(At, Into) == static_cast<std::int64_t>(Into.size());
+    const auto Count = static_cast<std::int64_t>(Into.size());
+    return At >= 0 && At <= Sound.Size() - Count && Sound.ReadAt(At, Into) == Count;
 }
 
 bool HoldsText(std::span<const std::byte> Bytes, std::size_t At, std::string_view Text) {

@@ -6,15 +6,37 @@
 #include "archive/TEntryReader.h"
 #include "tests/archive/SoundFiles.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <span>
 
 namespace quorvin::test {
 namespace {
 
+// A sound in memory that fails the test where it is asked for bytes past its end: a length that a
+// header gives is checked against the sound before anything is read there.
+class TStrictReader final : public TEntryReader {
+public:
+    explicit TStrictReader(const std::string& Bytes) : FBytes(Bytes) {}
+    std::int64_t Size() const override { return std::ssize(FBytes); }
+    std::int64_t ReadAt(std::int64_t At, std::span<std::byte> Into) override {
+        if (At < 0 || At > Size()) {
+            ADD_FAILURE() << "read at " << At << ", past the sound's " << Size() << " bytes";
+            return 0;
+        }
+        const auto Count = std::min<std::int64_t>(std::ssize(Into), Size() - At);
+        std::memcpy(Into.data(), FBytes.data() + At, static_cast<std::size_t>(Count));
+        return Count;
+    }
+
+private:
+    const std::string& FBytes;
+};
+
 // "44100 Hz stereo 16-bit", or "unreadable".
 std::string FormatOf(const std::string& Extension, const std::string& Sound) {
-    TMemoryEntryReader Reader(std::as_bytes(std::span(Sound)));
+    TStrictReader Reader(Sound);
     const std::optional<TSoundFormat> Format = ReadSoundFormat(Extension, Reader);
     return Format ? SoundFormatText(*Format) : "unreadable";
 }
@@ -76,6 +98,8 @@ TEST(TSoundFormat, ReadsTheFirstMpegFrameBehindAnyTag) {
         {"behind an empty tag", Id3Tag(0) + Frame, "44100 Hz joint stereo"},
         {"behind a tag with a footer", Footed + Frame, "44100 Hz joint stereo"},
         {"a tag longer than the file", Id3Tag(300).substr(0, 100) + Frame, "unreadable"},
+        {"a tag of the longest length", std::string("ID3\x03\0\0\x7F\x7F\x7F\x7F", 10) + Frame,
+         "unreadable"},
         {"a tag length of 8-bit bytes", Id3Tag(0).replace(9, 1, "\x80") + Frame, "unreadable"},
         {"a tag cut inside its header", "ID3\x03", "unreadable"},
         {"junk behind the tag", Id3Tag(10) + "junk" + Frame, "unreadable"},

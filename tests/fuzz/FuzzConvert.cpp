@@ -21,6 +21,7 @@
 #include "archive/Model.h"
 #include "archive/Model3ds.h"
 #include "archive/PackTextures.h"
+#include "archive/SoundFormat.h"
 #include "archive/TgaCheck.h"
 #include "archive/TgaPayload.h"
 #include "runtime/PngCodec.h"
@@ -420,9 +421,24 @@ void CheckModel(TBytes File) {
     }
 }
 
+// The format a sound's header gives: read within the file, and the same as itself.
+void CheckSound(const std::string& Extension, TBytes File) {
+    TMemoryEntry Entry(File);
+    const std::optional<TSoundFormat> Format = ReadSoundFormat(Extension, Entry);
+    if (!Format) {
+        return;
+    }
+    Check(Format->SampleRate > 0 && Format->Channels > 0,
+          "a sound's format has no sample rate or no channels");
+    Check(!SoundFormatText(*Format).empty(), "a sound's format has no words");
+    Check(!SoundFormatMismatch(*Format, *Format), "a sound's format differs from itself");
+}
+
 void CheckInput(const TConvertChoice& Choice, TBytes File) {
     static_cast<void>(SoundLooksWrong(".wav", File));
     static_cast<void>(SoundLooksWrong(".mp3", File));
+    CheckSound(".wav", File);
+    CheckSound(".mp3", File);
     const TBytes Payload = EntryPayloads()[Choice.EntryKind];
     switch (Choice.Input) {
     case TConvertInput::Tga:
