@@ -36,6 +36,10 @@ private:
 };
 
 #ifndef _WIN32
+std::int64_t WrittenNs(const struct stat& Info) {
+    return std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec;
+}
+
 std::int64_t ChangeTimeNs(const struct stat& Info) {
     return std::int64_t{Info.st_ctim.tv_sec} * 1'000'000'000 + Info.st_ctim.tv_nsec;
 }
@@ -76,13 +80,18 @@ bool TWatchedArchive::Unchanged() {
     if (FChanged) {
         return false;
     }
-    bool Same = FStream.Unchanged();
-#ifndef _WIN32
+#ifdef _WIN32
     // Windows keeps no time of a file's last change for a program to read (st_ctime is the time
     // it was made there): what the stream looks at is all.
+    const bool Same = FStream.Unchanged();
+#else
+    // One look at the second descriptor, the stream's file: its size and time of last write as
+    // the stream found them, and its time of change as last accepted.
     struct stat Info {};
-    Same = Same && sys::FStat(FHandle.Get(), &Info) == 0 &&
-           (ChangeTimeNs(Info) == FChangedNs || ChangeIsRenaming());
+    const sys::TFileStamp& Opened = FStream.Stamp();
+    const bool Same = sys::FStat(FHandle.Get(), &Info) == 0 && Info.st_size == Opened.Size &&
+                      WrittenNs(Info) == Opened.WrittenNs &&
+                      (ChangeTimeNs(Info) == FChangedNs || ChangeIsRenaming());
 #endif
     if (!Same) {
         FChanged = true;

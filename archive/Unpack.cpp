@@ -8,7 +8,6 @@
 #include "runtime/NumberText.h"
 #include "runtime/Sys.h"
 #include "runtime/TError.h"
-#include "runtime/TFileHandle.h"
 #include "runtime/TFileStream.h"
 #include "runtime/TOutputFile.h"
 #include "runtime/TemporaryFiles.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <fcntl.h>
 
 namespace quorvin {
 
@@ -38,19 +36,14 @@ void WriteStartLine(const std::string& Dir, const TFolderFailure& Folder) {
 }
 
 // When the file Path was last written, in nanoseconds since 1970; nullopt where no plain file has
-// the name (a link is not followed) or the system cannot tell. A name nothing has is not opened.
+// the name (a link is not followed) or the system cannot tell. One look at the name: it is asked
+// for each entry of a run into a folder that holds a log.
 std::optional<std::int64_t> LastWrittenNs(const std::string& Path) {
-    sys::TNameKind Kind = sys::TNameKind::Missing;
-    if (sys::NameKind(Path.c_str(), &Kind) != 0 || Kind != sys::TNameKind::File) {
+    std::int64_t WrittenNs = 0;
+    if (sys::WrittenAt(Path.c_str(), &WrittenNs) != 0) {
         return std::nullopt;
     }
-    const TFileHandle File(
-        sys::Open(Path.c_str(), O_RDONLY | sys::kNoFollow | sys::kNoWait | sys::kShareAll));
-    sys::TFileStamp Stamp;
-    if (!File || sys::StampFile(File.Get(), &Stamp) != 0) {
-        return std::nullopt;
-    }
-    return Stamp.WrittenNs;
+    return WrittenNs;
 }
 
 } // namespace

@@ -118,6 +118,11 @@ std::size_t NameStart(const std::string& Path) {
     return Delim == std::string::npos ? 0 : Delim + 1;
 }
 
+std::string FolderOf(const std::string& Path) {
+    const std::size_t Last = NameStart(Path);
+    return Last == 0 ? std::string(".") : Path.substr(0, Last);
+}
+
 // Through the system's own calls, which take a Windows path of any length (std::filesystem in
 // the MinGW run-time does not).
 std::vector<TFolderItem> ListFolder(const std::string& Dir) {

@@ -24,6 +24,10 @@ inline constexpr char PathDelim = '/';
 // Windows after a drive's colon as well), or at 0.
 std::size_t NameStart(const std::string& Path);
 
+// The folder that holds Path, as Path names it ("a/" of "a/b", the separator kept); "." where Path
+// names none.
+std::string FolderOf(const std::string& Path);
+
 // True when Name names something that exists and is not a folder. An empty name is no file.
 bool FileExists(const std::string& Name);
 

@@ -177,6 +177,10 @@ int Identify(int Fd, TFileId* Id);
 // the name is looked at, one marked hidden, as each is made. -1 where the system cannot tell.
 int IsOwnTemporary(int Fd, const char* Path, bool* Own);
 int StampFile(int Fd, TFileStamp* Stamp);
+// When the plain file named Path was last written, as StampFile's WrittenNs, by one look at the
+// name (a link is not followed); -1 where no plain file has the name (EINVAL for a folder, a link
+// or anything else) or the system cannot tell.
+int WrittenAt(const char* Path, std::int64_t* WrittenNs);
 // Not a system call: whether the memory an entry passes through can be had.
 bool CanAllocate();
 // The bytes of memory the machine has, 0 where the system does not say.

@@ -191,9 +191,7 @@ void TOutputFile::FlushToDisk() {
 // The file has its name already, and keeps it: an error says that the name may not outlast a
 // power loss. A file system that cannot flush a folder's names (EINVAL) keeps them as it will.
 void TOutputFile::FlushFolder() {
-    const std::size_t Last = NameStart(FPath);
-    const std::string Folder = Last == 0 ? std::string(".") : FPath.substr(0, Last);
-    if (sys::SyncFolder(Folder.c_str()) != 0 && errno != EINVAL) {
+    if (sys::SyncFolder(FolderOf(FPath).c_str()) != 0 && errno != EINVAL) {
         ThrowWriteError(errno);
     }
 }

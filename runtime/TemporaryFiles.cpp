@@ -154,8 +154,7 @@ std::vector<std::string> RemoveLeftoverTemporaries(const std::string& Folder) {
 
 std::vector<std::string> RemoveLeftoverTemporariesBeside(const std::string& Path) {
     const std::size_t Last = NameStart(Path);
-    return RemoveLeftovers(Last == 0 ? std::string(".") : Path.substr(0, Last),
-                           Path.substr(0, Last));
+    return RemoveLeftovers(FolderOf(Path), Path.substr(0, Last));
 }
 
 } // namespace quorvin

@@ -302,6 +302,19 @@ int IsOwnTemporary(int Fd, const char*, bool* Own) {
     return 0;
 }
 
+int WrittenAt(const char* Path, std::int64_t* WrittenNs) {
+    struct stat Info {};
+    if (LStat(Path, &Info) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    *WrittenNs = std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec;
+    return 0;
+}
+
 int StampFile(int Fd, TFileStamp* Stamp) {
     struct stat Info {};
     if (FStat(Fd, &Info) != 0) {

@@ -477,20 +477,45 @@ int IsOwnTemporary(int, const char* Path, bool* Own) {
     return 0;
 }
 
+namespace {
+
+std::uint64_t Join(DWORD High, DWORD Low) {
+    return static_cast<std::uint64_t>(High) << 32 | Low;
+}
+
+// A file time, from 1601 in 100 ns, as POSIX counts: from 1970 in ns, wrapping past 2262.
+std::int64_t NsSince1970(const FILETIME& Time) {
+    const std::uint64_t Ticks = Join(Time.dwHighDateTime, Time.dwLowDateTime);
+    return static_cast<std::int64_t>((Ticks - 116'444'736'000'000'000u) * 100u);
+}
+
+} // namespace
+
+int WrittenAt(const char* Path, std::int64_t* WrittenNs) {
+    const auto Name = WideName(Path);
+    if (!Name) {
+        return -1;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA Data;
+    if (!GetFileAttributesExW(Name->c_str(), GetFileExInfoStandard, &Data)) {
+        return FailFromLastError();
+    }
+    if ((Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    *WrittenNs = NsSince1970(Data.ftLastWriteTime);
+    return 0;
+}
+
 int StampFile(int Fd, TFileStamp* Stamp) {
     BY_HANDLE_FILE_INFORMATION Data;
     if (!GetFileInformationByHandle(HandleOf(Fd), &Data)) {
         return FailFromLastError();
     }
-    const auto Join = [](DWORD High, DWORD Low) {
-        return static_cast<std::uint64_t>(High) << 32 | Low;
-    };
-    const std::uint64_t Written =
-        Join(Data.ftLastWriteTime.dwHighDateTime, Data.ftLastWriteTime.dwLowDateTime);
     *Stamp = {{Data.dwVolumeSerialNumber, Join(Data.nFileIndexHigh, Data.nFileIndexLow)},
               static_cast<std::int64_t>(Join(Data.nFileSizeHigh, Data.nFileSizeLow)),
-              // From 1601 in 100 ns to 1970 in ns, as POSIX counts; wrapping past 2262.
-              static_cast<std::int64_t>((Written - 116'444'736'000'000'000u) * 100u)};
+              NsSince1970(Data.ftLastWriteTime)};
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -67,6 +68,22 @@ std::vector<std::string> Names(std::vector<std::string> Names) {
 // The last part of Path.
 std::string LastPart(const std::string& Path) {
     return Path.substr(Path.find_last_of("\\/") + 1);
+}
+
+// The error of writing "new" to Path and committing it with Faults armed, "(no error)" for none;
+// BeforeCommit runs between the write and the commit.
+std::string WriteNew(const std::string& Path, const std::vector<sys::TFault>& Faults,
+                     TTakenName Taken = TTakenName::Replace, TFlush Flush = TFlush::Cached,
+                     const std::function<void()>& BeforeCommit = {}) {
+    TFaultGuard Guard(Faults);
+    return ErrorOf([&] {
+        TOutputFile Output(Path, Taken, Flush);
+        Output.Write("new", 3);
+        if (BeforeCommit) {
+            BeforeCommit();
+        }
+        Output.Commit();
+    });
 }
 
 TEST(TOutputFile, IsUnderItsNameOnlyOnceCommittedAndAnEarlierFileStaysTillThen) {
@@ -318,15 +335,7 @@ TEST(TOutputFile, FailsWholeWhereverTheWayToTheNameFails) {
                 test::WriteFile(Dir / "out", "old");
             }
             const auto Before = test::ListDir(Dir.Path());
-            std::string Error;
-            {
-                TFaultGuard Guard(Case.Faults);
-                Error = ErrorOf([&] {
-                    TOutputFile Output(Dir / "out");
-                    Output.Write("new", 3);
-                    Output.Commit();
-                });
-            }
+            const std::string Error = WriteNew(Dir / "out", Case.Faults);
             if ((Case.Met == TMet::TakenOnly && !Taken) || (Case.Met == TMet::NewOnly && Taken)) {
                 EXPECT_EQ(Error, "(no error)");
                 continue;
@@ -374,15 +383,8 @@ TEST(TOutputFile, IsOnItsDiskBeforeItHasItsNameWhereAskedOrRenamedBeforeItsClose
             if (Case.Temporary) {
                 Faults.push_back({TCall::OpenTemporary, EOPNOTSUPP});
             }
-            std::string Error;
-            {
-                TFaultGuard Guard(Faults);
-                Error = ErrorOf([&] {
-                    TOutputFile Output(Dir / "out", TTakenName::Replace, Case.Flush);
-                    Output.Write("new", 3);
-                    Output.Commit();
-                });
-            }
+            const std::string Error =
+                WriteNew(Dir / "out", Faults, TTakenName::Replace, Case.Flush);
             EXPECT_EQ(Error, Case.Fails ? "Cannot write file \"" + (Dir / "out") + "\". I/O error 5"
                                         : "(no error)");
             EXPECT_EQ(test::ListDir(Dir.Path()), Names({Taken || Case.InPlace ? "out" : ""}));
@@ -399,13 +401,9 @@ TEST(TOutputFile, IsOnItsDiskBeforeItHasItsNameWhereAskedOrRenamedBeforeItsClose
 TEST(TOutputFile, ACloseThatFailsAfterTheRenameTakesNothingAway) {
     TTempDir Dir;
     test::WriteFile(Dir / "out", "old");
-    {
-        TFaultGuard Guard(
-            {{sys::TCall::OpenTemporary, EOPNOTSUPP}, {sys::TCall::Close, EIO, "out"}});
-        TOutputFile Output(Dir / "out");
-        Output.Write("new", 3);
-        Output.Commit();
-    }
+    EXPECT_EQ(WriteNew(Dir / "out",
+                       {{sys::TCall::OpenTemporary, EOPNOTSUPP}, {sys::TCall::Close, EIO, "out"}}),
+              "(no error)");
     EXPECT_EQ(test::ListDir(Dir.Path()), Names({"out"}));
     EXPECT_EQ(test::ReadFile(Dir / "out"), "new");
 }
@@ -447,18 +445,11 @@ TEST(TOutputFile, KeepsANameTakenAtTheMomentOfItsRename) {
                                   }});
             }
             Faults.insert(Faults.end(), Way.Faults.begin(), Way.Faults.end());
-            std::string Error;
-            {
-                TFaultGuard Guard(Faults);
-                Error = ErrorOf([&] {
-                    TOutputFile Output(Out, TTakenName::Keep);
-                    Output.Write("new", 3);
-                    if (When == 1) {
-                        test::WriteFile(Out, "theirs");
-                    }
-                    Output.Commit();
-                });
-            }
+            const std::string Error = WriteNew(Out, Faults, TTakenName::Keep, TFlush::Cached, [&] {
+                if (When == 1) {
+                    test::WriteFile(Out, "theirs");
+                }
+            });
             if (When == 2 && !Way.SeesTheMoment) {
                 EXPECT_EQ(test::ReadFile(Out), "new"); // the one moment it cannot see
                 continue;
